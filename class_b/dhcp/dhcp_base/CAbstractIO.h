@@ -22,6 +22,10 @@ class COptionOutputContext;
 /// Every reader is bounded by the bytes it is given.
 class CAbstractIO {
 public:
+    /// Whether the converter has usualFullOutput: the write of its usual options without a call,
+    /// which CStorageOption tries first.
+    static constexpr bool kUsualOutput = false;
+
     explicit CAbstractIO(CDHCPContext* context) : _context(context), _family(nullptr) {}
     CAbstractIO(const CAbstractIO&) = default;
     CAbstractIO& operator=(const CAbstractIO&) = default;
@@ -267,6 +271,13 @@ protected:
                                                      uint64_t size) const {
         // The usual forms imply their bytes and longest value; any other form, and widths not
         // asked yet, take the general way.
+        if (_familyForm == kHeaderOther)
+            return _putOtherFamilyHeader(out, capacity, tag, size);
+        return _putUsualFamilyHeader(out, capacity, tag, size);
+    }
+    /// _putFamilyHeader for the usual forms alone, without a call: null also for any other.
+    [[gnu::always_inline]] uint8_t* _putUsualFamilyHeader(uint8_t* out, uint32_t capacity,
+                                                          uint32_t tag, uint64_t size) const {
         switch (_familyForm) {
         case kHeader22: {
             if (size > 0xFFFE || size + 4 > capacity)
@@ -285,7 +296,7 @@ protected:
             out[1] = static_cast<uint8_t>(size);
             return out + 2;
         default:
-            return _putOtherFamilyHeader(out, capacity, tag, size);
+            return nullptr;
         }
     }
 

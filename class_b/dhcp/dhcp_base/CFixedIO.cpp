@@ -82,6 +82,18 @@ template <class Option>
     return written != nullptr ? written : field.valueOutput(at, room, context);
 }
 
+/// Whether the option's header is DHCPv6's: 2-byte tag and length, no type field.
+[[gnu::always_inline]] inline bool hasUsualV6Header(const CAbstractIO& io, const COption& option) {
+    const CAbstractIO::Widths widths = io.headerWidths(option);
+    return widths.tag == 2 && widths.length == 2 && widths.type == 0;
+}
+
+/// That header for a value of `length` bytes (at most 0xFFFE).
+[[gnu::always_inline]] inline void putUsualV6Header(uint8_t* out, int32_t tag, int64_t length) {
+    CAbstractIO::put32bitToPtr(out, (static_cast<uint32_t>(tag) & 0xFFFFu) << 16 |
+                                        static_cast<uint32_t>(length), 4);
+}
+
 /// The index of the tag's entry in a flat table, `count` when it has none.
 size_t entryOf(const CFixedOffsetStorage::FlatEntry* table, size_t count, uint32_t tag) {
     const CFixedOffsetStorage::FlatEntry* e =
@@ -314,6 +326,39 @@ bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Valu
     return true;
 }
 
+// In line in _wordRecordOutput, its one caller.
+[[gnu::always_inline]] inline bool CFixedIO::_wordsThenOpenOutput(uint8_t* out, int64_t left, int32_t tag, Values& values,
+                                    const COption& option, const COptionOutputContext& context,
+                                    const CFixedOffsetStorage::FlatEntry* table, size_t entries,
+                                    uint8_t*& end) {
+    // The entries' places follow from the shape: the fields present end 4 bytes a word, the
+    // sub-options (the last entry) where the words end; no entry needs its bounds checked.
+    const size_t count = values.size();
+    const size_t wordCount = entries - 1 < count ? entries - 1 : count;
+    const int64_t reach = 4 * static_cast<int64_t>(wordCount);
+    if (reach > left)
+        return false;
+    const CDHCPContext* const fieldContext = values[0].get()->context();
+    uint32_t words[kInOrderFields];
+    for (size_t k = 0; k < count; ++k) {
+        COption& field = *values[k].get();
+        if (field.tag() != table[k].tag || field.context() != fieldContext)
+            return false;
+        if (k < wordCount ? !oneWord(field, words[k]) : !writesNothing(field, context))
+            return false;
+    }
+    if (!hasUsualV6Header(*this, option))
+        return false;
+    end = out;
+    if (wordCount == 0)
+        return true; // a record of no bytes writes nothing
+    putUsualV6Header(out, tag, reach);
+    for (size_t k = 0; k < wordCount; ++k)
+        CAbstractIO::put32bitToPtr(out + 4 + 4 * k, words[k], 4);
+    end = out + 4 + reach;
+    return true;
+}
+
 bool CFixedIO::_wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                                  COption& option, COptionOutputContext& context, uint8_t*& end) {
     // What _inOrderOutput does for these fields, with every check before the first byte: each
@@ -321,8 +366,7 @@ bool CFixedIO::_wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     const size_t count = values.size();
     if (count == 0 || count > kInOrderFields || !option.sharesDefinition())
         return false;
-    const std::vector<CFixedOffsetStorage::FlatEntry>& entries =
-        option.definition().fixedOffsets().flat();
+    const CFixedOffsetStorage::Flat& entries = option.definition().fixedOffsets().flat();
     if (count > entries.size())
         return false;
     const CFixedOffsetStorage::FlatEntry* const table = entries.data();
@@ -331,6 +375,9 @@ bool CFixedIO::_wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     if (capacity < 4 || !context.writesAll(fieldContext, table[0].tag, table[count - 1].tag))
         return false;
     const int64_t left = capacity - 4;
+    if (entries.wordsThenOpen)
+        return _wordsThenOpenOutput(out, left, tag, values, option, context, table, entries.size(),
+                                    end);
     uint32_t words[kInOrderFields];
     uint32_t wordAt[kInOrderFields];
     size_t wordCount = 0;
@@ -351,16 +398,14 @@ bool CFixedIO::_wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
             return false;
         }
     }
-    const Widths widths = this->headerWidths(option);
     // The room for the record's size as _inOrderOutput counts it (entries may overlap).
-    if (widths.tag != 2 || widths.length != 2 || widths.type != 0 || reach > 0xFFFE ||
+    if (!hasUsualV6Header(*this, option) || reach > 0xFFFE ||
         4 * static_cast<int64_t>(wordCount) > left)
         return false;
     end = out;
     if (wordCount == 0)
         return true; // a record of no bytes writes nothing
-    CAbstractIO::put32bitToPtr(out, (static_cast<uint32_t>(tag) & 0xFFFFu) << 16 |
-                                        static_cast<uint32_t>(reach), 4);
+    putUsualV6Header(out, tag, reach);
     uint8_t* const value = out + 4;
     for (size_t i = 0; i < wordCount; ++i)
         CAbstractIO::put32bitToPtr(value + wordAt[i], words[i], 4);

@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_base/CFixedIO.h
 #pragma once
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
+#include "class_b/dhcp/dhcp_base/CFixedOffsetStorage.h"
 #include "class_b/dhcp/dhcp_base/CTypedValueIO.h"
 
 namespace qel {
@@ -56,6 +57,12 @@ private:
     /// other, which _inOrderOutput writes or refuses.
     bool _wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                            COption& option, COptionOutputContext& context, uint8_t*& end);
+    /// _wordRecordOutput for a table of that shape (see CFixedOffsetStorage::Flat), past the
+    /// checks of the option and the filter, within `left` bytes after the header.
+    [[gnu::always_inline]] bool _wordsThenOpenOutput(
+        uint8_t* out, int64_t left, int32_t tag, Values& values, const COption& option,
+        const COptionOutputContext& context, const CFixedOffsetStorage::FlatEntry* table,
+        size_t entries, uint8_t*& end);
     /// "No fixed offset for this option is defined." for the field.
     [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };

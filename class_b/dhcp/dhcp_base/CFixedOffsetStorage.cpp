@@ -28,13 +28,19 @@ std::string CFixedOffsetStorage::string() const {
     return text;
 }
 
-const std::vector<CFixedOffsetStorage::FlatEntry>& CFixedOffsetStorage::_makeFlat() const {
-    auto* made = new std::vector<FlatEntry>();
+const CFixedOffsetStorage::Flat& CFixedOffsetStorage::_makeFlat() const {
+    auto* made = new Flat();
     made->reserve(size());
     for (const auto& [tag, entry] : *this)
         made->push_back({tag, entry.offset(), entry.length()});
+    const size_t words = made->size() - (made->empty() ? 0 : 1);
+    bool shaped = !made->empty() && (*made)[words].offset == static_cast<int64_t>(4 * words) &&
+                  (*made)[words].length == 0;
+    for (size_t k = 0; shaped && k < words; ++k)
+        shaped = (*made)[k].offset == static_cast<int64_t>(4 * k) && (*made)[k].length == 4;
+    made->wordsThenOpen = shaped;
     // The first one kept wins; every thread makes the same from the same table.
-    const std::vector<FlatEntry>* kept = nullptr;
+    const Flat* kept = nullptr;
     if (_flat.made.compare_exchange_strong(kept, made, std::memory_order_acq_rel))
         return *made;
     delete made;

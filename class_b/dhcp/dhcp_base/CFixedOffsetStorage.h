@@ -31,18 +31,24 @@ public:
         int32_t offset;
         int32_t length;
     };
-    /// The entries in tag order as one array, made on the first call and kept: only for a
-    /// table that no longer changes (that of a shared definition), as later changes are not
-    /// seen. Safe from several threads at once; a copy of the table starts without it.
-    const std::vector<FlatEntry>& flat() const {
-        const std::vector<FlatEntry>* made = _flat.made.load(std::memory_order_acquire);
+    /// The entries in tag order as one array, and whether they have the shape of the usual
+    /// DHCPv6 record (IA_NA, IA_PD): 4-byte entries at offsets 0, 4, 8 ... and one entry of no
+    /// length right after them (the sub-options), the last.
+    struct Flat : std::vector<FlatEntry> {
+        bool wordsThenOpen = false;
+    };
+    /// The flat form, made on the first call and kept: only for a table that no longer changes
+    /// (that of a shared definition), as later changes are not seen. Safe from several threads
+    /// at once; a copy of the table starts without it.
+    const Flat& flat() const {
+        const Flat* made = _flat.made.load(std::memory_order_acquire);
         return made != nullptr ? *made : _makeFlat();
     }
 
 private:
     /// The kept flat form: owned, never copied.
     struct FlatCache {
-        mutable std::atomic<const std::vector<FlatEntry>*> made{nullptr};
+        mutable std::atomic<const Flat*> made{nullptr};
         FlatCache() = default;
         FlatCache(const FlatCache&) {}
         FlatCache& operator=(const FlatCache&) {
@@ -51,7 +57,7 @@ private:
         }
         ~FlatCache() { delete made.load(); }
     };
-    const std::vector<FlatEntry>& _makeFlat() const;
+    const Flat& _makeFlat() const;
     FlatCache _flat;
 };
 

@@ -16,6 +16,8 @@ template <class H> class CHexStoreIO final : public CValueIO<H> {
 public:
     using Values = typename CValueIO<H>::Values;
 
+    static constexpr bool kUsualOutput = true;
+
     explicit CHexStoreIO(CDHCPContext* context) : CValueIO<H>(context) {}
 
     const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
@@ -74,6 +76,25 @@ public:
                 return end;
         }
         return _generalOutput(out, capacity, tag, values, option, context);
+    }
+
+    /// fullOutput of the usual option, one byte string of 1 to 16 bytes of a plain layout known
+    /// already: without a call. Null for any other, which fullOutput writes.
+    [[gnu::always_inline]] uint8_t* usualFullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                                    const Values& values,
+                                                    const COption& option) const {
+        if (values.size() != 1 || !option.sharesDefinition() ||
+            !option.definition().madePlain())
+            return nullptr;
+        const H& value = values.front();
+        const size_t size = value.size();
+        if (size - 1 >= 16)
+            return nullptr;
+        uint8_t* p = this->template _usualHeader<true>(out, capacity, tag, size, option);
+        if (p == nullptr)
+            return nullptr;
+        _copy(p, value.rawData(), size);
+        return p + size;
     }
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,

@@ -20,6 +20,8 @@ public:
     using Values = typename CValueIO<T>::Values;
     static constexpr uint32_t bits = 8 * width;
 
+    static constexpr bool kUsualOutput = true;
+
     explicit CNumericIO(CDHCPContext* context) : CValueIO<T>(context) {}
 
     const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
@@ -46,6 +48,25 @@ public:
             return _fittedValueOutput(p, 0, values, option, context);
         });
         return end != nullptr ? end : _generalOutput(out, capacity, tag, values, option, context);
+    }
+
+    /// fullOutput of the usual option, of a definition known to have no type field: without a
+    /// call. Null for any other (and for no values), which fullOutput writes.
+    [[gnu::always_inline]] uint8_t* usualFullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                                    const Values& values,
+                                                    const COption& option) const {
+        if (values.empty())
+            return nullptr;
+        uint8_t* p = this->_usualHeader(out, capacity, tag, uint64_t{values.size()} * width,
+                                        option);
+        if (p == nullptr)
+            return nullptr;
+        for (const T& value : values) {
+            const uint64_t v = value;
+            for (uint32_t b = 0; b < width; ++b)
+                *p++ = static_cast<uint8_t>(v >> (8 * (width - 1 - b)));
+        }
+        return p;
     }
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,

@@ -102,6 +102,17 @@ public:
                ((word == 0) && (_makeSummary() & kSummaryPlainBits) == plain);
     }
 
+    /// plainLayout(true) and !writesTypeField(true) as far as the kept word is made: false
+    /// while it is not, which they would make (for writes that make no call).
+    [[gnu::always_inline]] bool madePlain() const {
+        return (_summaryWord.word.load(std::memory_order_relaxed) & kSummaryPlainBits) ==
+               kSummaryMade;
+    }
+    [[gnu::always_inline]] bool madeWithoutTypeField() const {
+        return (_summaryWord.word.load(std::memory_order_relaxed) &
+                (kSummaryMade | kSummaryTypeField)) == kSummaryMade;
+    }
+
 private:
     /// The kept word: made, type field and arrayed (low bits), the length prefix width (high 32
     /// bits); 0 while not made. Owned, never copied.

@@ -40,6 +40,26 @@ bool COptionOutputContext::_isControlElsewhere(const CDHCPContext* context, uint
     return context->isServerControlOption(tag); // throws for a family without the range
 }
 
+void COptionOutputContext::_openFor(const CDHCPContext* context, uint32_t low,
+                                    uint64_t span) const {
+    _openContext = context;
+    _shutLow = _controlShutLow = low;
+    _shutSpan = _controlShutSpan = span;
+    // The tags left out so far, unsigned: from the range's low end to its high end where the
+    // range lies on one side of 0, else all of them.
+    if (_excludedLow > _excludedHigh)
+        return;
+    if (_excludedLow >= 0 || _excludedHigh < 0)
+        _shut(static_cast<uint32_t>(_excludedLow), static_cast<uint32_t>(_excludedHigh));
+    else
+        _shut(0, UINT32_MAX);
+}
+
+bool COptionOutputContext::_open(const CDHCPContext* context, uint32_t tag) const {
+    _openFor(context, 0, 0);
+    return !isExcluded(static_cast<int32_t>(tag));
+}
+
 bool COptionOutputContext::_judge(const CDHCPContext* context, uint32_t tag) const {
     _leftOutCount = 0;
     if (!_includeServerControl && context != nullptr) {
@@ -47,12 +67,14 @@ bool COptionOutputContext::_judge(const CDHCPContext* context, uint32_t tag) con
             _askFamily(context);
         if (_controlLow > _controlHigh) {
             _judgedContext = nullptr;
+            _closeAll();
             return !_isControlElsewhere(context, tag) && !isExcluded(static_cast<int32_t>(tag));
         }
         _leftOutLow = _controlLow;
         _leftOutCount = uint64_t{_controlHigh} - _controlLow + 1;
     }
     _judgedContext = context;
+    _openFor(context, _leftOutLow, _leftOutCount);
     if (uint64_t{tag - _leftOutLow} < _leftOutCount)
         return false;
     return !isExcluded(static_cast<int32_t>(tag));

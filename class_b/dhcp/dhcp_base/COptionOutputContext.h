@@ -1,5 +1,7 @@
 // class_b/dhcp/dhcp_base/COptionOutputContext.h
 #pragma once
+#include "class_b/dhcp/dhcp_base/COption.h"
+
 #include <bit>
 #include <cstdint>
 #include <set>
@@ -7,13 +9,17 @@
 namespace qel {
 
 class CDHCPContext;
-class COption;
 
 /// The context of one serialisation: the root option, whether server control options are
 /// written, the tags left out, and the empty-value mark of expression options.
 class COptionOutputContext {
 public:
-    explicit COptionOutputContext(COption* option = nullptr) : _option(option) {}
+    /// Server control options are written, so every tag of the root option's DHCP context is
+    /// open (see _openContext) until a setting or an excluded tag says otherwise.
+    explicit COptionOutputContext(COption* option = nullptr)
+        : _option(option), _openContext(option != nullptr ? option->context() : nullptr),
+          _shutSpan(option != nullptr ? 0 : kAllTags),
+          _controlShutSpan(option != nullptr ? 0 : kAllTags) {}
     virtual ~COptionOutputContext();
 
     COption* option() const { return _option; }
@@ -21,6 +27,7 @@ public:
     void setIncludeServerControl(bool include) {
         _includeServerControl = include;
         _judgedContext = nullptr; // what a context leaves out is judged again
+        _closeAll();
     }
     /// Leaves the tag out. The tags within 64 of the first one left out (a write leaves out
     /// its header fields, whose tags lie together) are bits of a mask; others are kept apart.
@@ -31,6 +38,7 @@ public:
             _excludedLow = tag;
         if (tag > _excludedHigh)
             _excludedHigh = tag;
+        _shut(static_cast<uint32_t>(tag), static_cast<uint32_t>(tag));
         const uint32_t bit = _maskBit(tag);
         if (bit < 64) {
             _mask |= uint64_t{1} << bit;
@@ -52,7 +60,13 @@ public:
                     exclude(static_cast<int32_t>(static_cast<uint32_t>(base) + i));
             return;
         }
-        // No tag is left out yet: the window starts at base and holds them all.
+        // No tag is left out yet: the window starts at base and holds them all. Unsigned, they
+        // lie from the first to the last, unless they wrap round to 0.
+        const uint32_t first = static_cast<uint32_t>(low), last = static_cast<uint32_t>(high);
+        if (first <= last)
+            _shut(first, last);
+        else
+            _shut(0, UINT32_MAX);
         _maskBase = base;
         _mask = bits;
         _excludedLow = low;
@@ -68,6 +82,8 @@ public:
             _excluded.clear(); // clear() walks an empty tree all the same
         _excludedLow = INT32_MAX;
         _excludedHigh = INT32_MIN;
+        _shutLow = _controlShutLow;
+        _shutSpan = _controlShutSpan;
     }
     [[gnu::always_inline]] bool isExcluded(int32_t tag) const {
         if (tag < _excludedLow || tag > _excludedHigh)
@@ -81,19 +97,35 @@ public:
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
     [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
+        if (writesAtOnce(context, tag))
+            return true;
         if (!_includeServerControl) {
             if (context != _judgedContext || context == nullptr)
                 return _judge(context, tag);
             if (uint64_t{tag - _leftOutLow} < _leftOutCount)
                 return false;
+        } else if (context != _openContext) {
+            return _open(context, tag);
         }
         return !isExcluded(static_cast<int32_t>(tag));
+    }
+    /// Whether writes is known true for the tag without asking anything: the usual option,
+    /// none of the tags left out, of the DHCP context last judged. False says nothing.
+    [[gnu::always_inline]] bool writesAtOnce(const CDHCPContext* context, uint32_t tag) const {
+        return context == _openContext && uint64_t{tag - _shutLow} >= _shutSpan;
     }
     /// Whether writes is true for every tag from `low` to `high` of the DHCP context given, as
     /// far as it is known without judging anything: false where it is not known (a context not
     /// judged yet, a range across INT32_MAX, whose tags are not in order as excluded tags are),
     /// so that a run of options asks writes one by one.
     bool writesAll(const CDHCPContext* context, uint32_t low, uint32_t high) const {
+        if (context == _openContext && low <= high) {
+            // From the shut tags' low end the range lies past them, and reaches no further
+            // round than 2^32.
+            const uint32_t fromLow = low - _shutLow, toHigh = high - _shutLow;
+            if (uint64_t{fromLow} >= _shutSpan && toHigh >= fromLow)
+                return true;
+        }
         constexpr uint32_t kSigned = static_cast<uint32_t>(INT32_MAX);
         if (low > high || (low <= kSigned) != (high <= kSigned))
             return false;
@@ -147,6 +179,35 @@ private:
     std::set<int32_t> _excluded;
     /// The lowest and highest tag left out (an empty range while none is).
     int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
+    /// The tags of the DHCP context _openContext that writes answers at once: every tag is
+    /// written but the _shutSpan tags (unsigned, not across 2^32) from _shutLow, which hold
+    /// the server control tags the context leaves out and every tag left out. _controlShutLow
+    /// and _controlShutSpan are the server control tags alone, which restart goes back to.
+    /// A span of 2^32 shuts every tag: so it is while no context is open.
+    static constexpr uint64_t kAllTags = uint64_t{1} << 32;
+    mutable const CDHCPContext* _openContext = nullptr;
+    mutable uint32_t _shutLow = 0, _controlShutLow = 0;
+    mutable uint64_t _shutSpan = kAllTags, _controlShutSpan = kAllTags;
+    /// Adds the tags from `low` to `high` (low <= high) to the shut ones, as one span.
+    void _shut(uint32_t low, uint32_t high) const {
+        if (_shutSpan != 0) {
+            const uint64_t last = _shutLow + _shutSpan - 1;
+            if (_shutLow < low)
+                low = _shutLow;
+            if (last > high)
+                high = static_cast<uint32_t>(last);
+        }
+        _shutLow = low;
+        _shutSpan = uint64_t{high} - low + 1;
+    }
+    void _closeAll() const {
+        _shutLow = _controlShutLow = 0;
+        _shutSpan = _controlShutSpan = kAllTags;
+    }
+    /// Opens the context, whose server control tags left out are the `span` from `low`.
+    void _openFor(const CDHCPContext* context, uint32_t low, uint64_t span) const;
+    /// writes, server control options included, for a context not open yet: opens it.
+    bool _open(const CDHCPContext* context, uint32_t tag) const;
     bool _emptyValue = false;
     /// The context last asked for its family, the family's value and its server control range;
     /// an empty range (low above high) for a family without one, whose context is asked (and

@@ -78,6 +78,10 @@ protected:
     void _detachMembers(size_t first = 0);
     /// Lets every value go; a member that points to this container no longer does.
     void _releaseMembers();
+    /// fullOutput for an option the output context does not pass at once: out of line, so
+    /// that fullOutput itself asks nothing.
+    [[gnu::noinline]] uint8_t* _filteredFullOutput(uint8_t* out, uint32_t space,
+                                                   COptionOutputContext& context);
     /// _passesFilter in line: whether the output context writes this option.
     bool _writes(const COptionOutputContext& context) const {
         return context.writes(this->context(), this->tag());

@@ -151,6 +151,24 @@ uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
                                                  COptionOutputContext& context) {
     // The tag read once for the filter and the header; a leaf converter's write is in line.
     const uint32_t tag = this->tag();
+    if constexpr (IO::kUsualOutput) {
+        // The usual option without a call; everything else by a tail call.
+        if (context.writesAtOnce(this->context(), tag))
+            if (uint8_t* end = _io.usualFullOutput(out, space, static_cast<int32_t>(tag), *this,
+                                                   *this))
+                return end;
+        return _filteredFullOutput(out, space, context);
+    } else {
+        if (!context.writesAtOnce(this->context(), tag))
+            return _filteredFullOutput(out, space, context);
+        return _io.fullOutput(out, space, static_cast<int32_t>(tag), *this, *this, context);
+    }
+}
+
+template <class T, class IO, int32_t code>
+uint8_t* CStorageOption<T, IO, code>::_filteredFullOutput(uint8_t* out, uint32_t space,
+                                                          COptionOutputContext& context) {
+    const uint32_t tag = this->tag();
     if (!context.writes(this->context(), tag))
         return out;
     return _io.fullOutput(out, space, static_cast<int32_t>(tag), *this, *this, context);

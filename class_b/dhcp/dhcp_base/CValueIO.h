@@ -83,6 +83,20 @@ protected:
         uint8_t* p = this->_putFamilyHeader(out, capacity, static_cast<uint32_t>(tag), size);
         return p != nullptr ? write(p) : nullptr;
     }
+    /// _exactOutput's header for an option of a shared definition known to have no type field,
+    /// outside a sub-option container, in the family's usual form, where it fits: without a
+    /// call, for the converters' usual writes; null for anything else. With `plainChecked` the
+    /// caller has found the definition shared and its layout plain (see madePlain).
+    template <bool plainChecked = false>
+    [[gnu::always_inline]] uint8_t* _usualHeader(uint8_t* out, uint32_t capacity, int32_t tag,
+                                                 uint64_t size, const COption& option) const {
+        const COption* parent = option.parent();
+        if ((parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED) ||
+            (!plainChecked &&
+             (!option.sharesDefinition() || !option.definition().madeWithoutTypeField())))
+            return nullptr;
+        return this->_putUsualFamilyHeader(out, capacity, static_cast<uint32_t>(tag), size);
+    }
     /// Whether a value of no bytes (an empty string or byte sequence, as read) is written as
     /// an option of length 0 rather than left out, so that what reads writes back.
     virtual bool _writesEmpty() const { return false; }

@@ -59,13 +59,14 @@ struct Field {
 /// A context of the family with record 20 (fields 1: 32-bit at 0, 2 and 3: times at 4 and 8,
 /// 4: sub-options from 12 on), whose tag is none of its fields'.
 struct Records {
+    static constexpr const char* kUsualTable = "\"1,0,4\",\"2,4,4\",\"3,8,4\",\"4,12,0\"";
     explicit Records(int family, const std::string& recordKeys = "",
                      const std::string& firstType = "32bit", const std::string& firstKeys = "",
-                     const std::string& containerKeys = "")
+                     const std::string& containerKeys = "",
+                     const std::string& table = kUsualTable)
         : context(family) {
-        context.define("tagpath=20\ntype=fixed_offset\nname=record\n"
-                       "fixed_offsets=\"1,0,4\",\"2,4,4\",\"3,8,4\",\"4,12,0\"\n" +
-                       recordKeys);
+        context.define("tagpath=20\ntype=fixed_offset\nname=record\nfixed_offsets=" + table +
+                       "\n" + recordKeys);
         context.define("20/1", firstType, "id", firstKeys);
         context.define("20/2", "time", "t1");
         context.define("20/3", "time", "t2");
@@ -219,6 +220,77 @@ TEST(FixedRecordWrite, NoRoomForTheLastFieldRefusesTheRecord) {
         EXPECT_EQ(fast, writeValueOf(owned, c.capacity, 0));
         EXPECT_EQ(writeWholeOf(shared, c.capacity + 4, 0), writeWholeOf(owned, c.capacity + 4, 0));
     }
+}
+
+TEST(FixedRecordWrite, TablesOfEveryShapeWriteAsTheirOwnedCopies) {
+    // The usual DHCPv6 shape (words at 0, 4, 8 ... then the sub-options right after them) is
+    // known from the table; every other shape, field and room writes as the owned copy does.
+    const struct {
+        const char* name;
+        const char* table;
+        bool usualShape;
+    } tables[] = {
+        {"an IA_NA's", Records::kUsualTable, true},
+        {"an IA_TA's", "\"1,0,4\",\"4,4,0\"", true},
+        {"sub-options alone", "\"4,0,0\"", true},
+        {"a gap before the sub-options", "\"1,0,4\",\"2,4,4\",\"3,8,4\",\"4,16,0\"", false},
+        {"sub-options of a fixed length", "\"1,0,4\",\"2,4,4\",\"3,8,4\",\"4,12,4\"", false},
+        {"no sub-options", "\"1,0,4\",\"2,4,4\",\"3,8,4\"", false},
+        {"fields that overlap", "\"1,0,4\",\"2,0,4\",\"3,8,4\",\"4,12,0\"", false},
+        {"a first field of 16 bytes", "\"1,0,16\",\"2,16,4\",\"3,20,4\",\"4,24,0\"", false},
+        {"a word out of place", "\"1,0,4\",\"2,8,4\",\"3,4,4\",\"4,12,0\"", false},
+    };
+    const struct {
+        const char* name;
+        const char* firstType;
+        const char* firstValue;
+    } firsts[] = {{"a 32-bit id", "32bit", "16909060"},
+                  {"a string id", "string", "abcd"},
+                  {"an address id", "ipaddress", "2001:db8::1"}};
+    const std::vector<std::vector<Field>> fieldLists = {
+        {{1, nullptr}, {2, "3600"}, {3, "infinite"}, {4, nullptr}},
+        {{1, nullptr}, {2, "1"}, {3, "2"}},
+        {{1, nullptr}},
+        {{1, nullptr}, {4, nullptr}},
+        {{4, nullptr}},
+        {{1, nullptr}, {3, "2"}, {4, nullptr}},
+        {{2, "1"}, {1, nullptr}, {3, "2"}, {4, nullptr}},
+    };
+    for (const auto& t : tables)
+        for (const auto& first : firsts)
+            for (size_t f = 0; f < fieldLists.size(); ++f)
+                for (uint32_t excluded : {0u, 1u, 4u}) {
+                    SCOPED_TRACE(std::string(t.name) + " table, " + first.name + ", fields " +
+                                 std::to_string(f) + ", left out " + std::to_string(excluded));
+                    Records records(6, "", first.firstType, "", "", t.table);
+                    std::vector<Field> fields = fieldLists[f];
+                    for (Field& field : fields)
+                        if (field.tag == 1)
+                            field.text = first.firstValue;
+                    COptionPtr shared = records.make(fields, false);
+                    COptionPtr owned = records.make(fields, true);
+                    EXPECT_EQ(shared->definition().fixedOffsets().flat().wordsThenOpen,
+                              t.usualShape);
+                    // The room that fits the whole write exactly, a byte less and a byte more.
+                    const Outcome roomy = writeWholeOf(owned, 64, excluded);
+                    const uint32_t fits =
+                        roomy.end > 0 ? static_cast<uint32_t>(roomy.end) : 4;
+                    for (uint32_t capacity : {64u, fits + 1, fits, fits - 1, 4u, 3u, 0u}) {
+                        SCOPED_TRACE("capacity " + std::to_string(capacity));
+                        EXPECT_EQ(writeWholeOf(shared, capacity, excluded),
+                                  writeWholeOf(owned, capacity, excluded));
+                    }
+                    // A member in the sub-options: written by the general way.
+                    if (!fields.empty() && fields.back().tag == 4) {
+                        for (COptionPtr record : {shared, owned}) {
+                            COptionPtr options = record->find(CTagPath(4u));
+                            options->append(records.context.create(5, options.get()), CTagPath())
+                                ->string(std::string("9"));
+                        }
+                        EXPECT_EQ(writeWholeOf(shared, 64, excluded),
+                                  writeWholeOf(owned, 64, excluded));
+                    }
+                }
 }
 
 TEST(FixedRecordWrite, FieldsTheirOwnWritesRefuseOrWriteDifferently) {

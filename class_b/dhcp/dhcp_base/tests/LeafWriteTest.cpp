@@ -289,6 +289,114 @@ TEST(LeafWrite, ByteStringsOfEveryShortSizeWriteTheirExactBytes) {
     }
 }
 
+TEST(LeafWrite, UsualByteStringsAndNumbersWriteAsUnderAnOwnedDefinition) {
+    // A shared definition's usual leaves are written without asking their converter anything;
+    // an owned copy of the definition is always asked. Both give the same bytes, ends and
+    // refusals around every edge of the usual form: sizes, layouts, parents, filters and room.
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* more;       // further definition keys
+        const char* container;  // the parent's definition keys; none for a top-level option
+        std::vector<std::string> values;
+    };
+    const std::string sixteen = "00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff";
+    const Case cases[] = {
+        {"one byte", "bytes", "", nullptr, {"7f"}},
+        {"fifteen bytes", "bytes", "", nullptr, {sixteen.substr(3)}},
+        {"sixteen bytes", "bytes", "", nullptr, {sixteen}},
+        {"seventeen bytes", "bytes", "", nullptr, {sixteen + ":01"}},
+        {"no bytes", "bytes", "", nullptr, {""}},
+        {"two strings", "bytes", "arrayed=true", nullptr, {"01:02", "03"}},
+        {"no strings", "bytes", "arrayed=true", nullptr, {}},
+        {"bytes with a type field", "bytes", "output_type_encoding_value=7", nullptr, {"01:02"}},
+        {"bytes with length prefixes", "bytes", "len_prefix_width=1", nullptr, {"01:02"}},
+        {"bytes in a container of wide headers", "bytes", "", "subtag_width=2\nsublen_width=2",
+         {"01:02"}},
+        {"bytes in a container of the family's headers", "bytes", "", "", {"01:02"}},
+        {"a 16-bit number", "16bit", "", nullptr, {"258"}},
+        {"16-bit numbers", "16bit", "arrayed=true", nullptr, {"258", "3", "65535"}},
+        {"no 16-bit numbers", "16bit", "arrayed=true", nullptr, {}},
+        {"a 16-bit number with a type field", "16bit", "output_type_encoding_value=7", nullptr,
+         {"9"}},
+        {"a 16-bit number in a container of wide headers", "16bit", "",
+         "subtag_width=2\nsublen_width=2", {"7"}},
+        {"an 8-bit number", "8bit", "", nullptr, {"255"}},
+        {"a 32-bit number", "32bit", "", nullptr, {"4294967295"}},
+        {"a 24-bit number", "24bit", "", nullptr, {"65538"}},
+    };
+    // What the output context leaves out: nothing, the option's tag, another tag, or (with
+    // server control left out) an option of a server control tag.
+    enum Filter { kNothing, kItsTag, kAnotherTag, kServerControl };
+    for (int family : {4, 6})
+        for (const Case& c : cases)
+            for (Filter filter : {kNothing, kItsTag, kAnotherTag, kServerControl}) {
+                SCOPED_TRACE(std::string(c.name) + " in family " + std::to_string(family) +
+                             ", filter " + std::to_string(filter));
+                TestContext context(family);
+                const uint32_t tag =
+                    filter == kServerControl ? (family == 4 ? 1000u : 100000u) : 90u;
+                std::string path = std::to_string(tag);
+                if (c.container != nullptr) {
+                    context.define("7", "subencoded", "area", c.container);
+                    path = "7/" + path;
+                }
+                context.define(path, c.type, "leaf", c.more);
+                auto make = [&](bool owned) {
+                    COptionPtr parent = c.container != nullptr ? context.create(7) : COptionPtr();
+                    COptionPtr option =
+                        context.create(tag, parent.isValid() ? parent.get() : nullptr);
+                    for (const std::string& value : c.values)
+                        option->string(value);
+                    if (owned)
+                        option->attributes();
+                    if (parent.isValid()) {
+                        // Written at the top level first, so that its converter knows the
+                        // family's header too: inside the container it is not the one written.
+                        option->setParent(nullptr);
+                        writeOption(option);
+                        option->setParent(parent.get());
+                    }
+                    return std::make_pair(parent, option);
+                };
+                const auto shared = make(false), owned = make(true);
+                ASSERT_TRUE(shared.second->sharesDefinition());
+                ASSERT_FALSE(owned.second->sharesDefinition());
+                auto write = [&](const COptionPtr& option, uint32_t capacity) {
+                    std::vector<uint8_t> buffer(capacity + 8, 0xEE);
+                    std::string outcome;
+                    // One output context for several writes, as a packet's write keeps it.
+                    COptionOutputContext output(option.get());
+                    if (filter == kServerControl)
+                        output.setIncludeServerControl(false);
+                    if (filter == kItsTag)
+                        output.exclude(90);
+                    if (filter == kAnotherTag)
+                        output.exclude(91);
+                    for (int round = 0; round < 2; ++round) {
+                        try {
+                            const uint8_t* end =
+                                option->fullOutput(buffer.data(), capacity, output);
+                            outcome += "end " + std::to_string(end - buffer.data());
+                        } catch (qel::CException& e) {
+                            outcome += e.message().text() + " / " + e.reason().text();
+                        }
+                        outcome += " [" + hex(buffer) + "] ";
+                    }
+                    return outcome;
+                };
+                const std::string roomy = write(owned.second, 64);
+                const size_t at = roomy.find("end ") + 4;
+                const uint32_t fits =
+                    roomy.compare(0, 4, "end ") == 0
+                        ? static_cast<uint32_t>(std::stoul(roomy.substr(at)))
+                        : 20;
+                for (uint32_t capacity : {64u, fits + 1, fits, fits == 0 ? 0u : fits - 1, 2u, 0u})
+                    EXPECT_EQ(write(shared.second, capacity), write(owned.second, capacity))
+                        << "capacity " << capacity;
+            }
+}
+
 TEST(LeafWrite, FixedOffsetFieldsInAnyOrderWriteTheSameRecords) {
     struct Case {
         const char* name;
