@@ -41,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -54,6 +55,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -1065,6 +1067,7 @@ public:
         _requestor = "qel-lq-" + id + "-r";
         _link = "qlq" + id + "s";
         const std::string other = "qlq" + id + "r";
+        removeStale();
         try {
             for (const std::string& ns : {_server, _requestor}) {
                 ip({"netns", "add", ns});
@@ -1104,6 +1107,29 @@ private:
         Host tool("ip", args, _folder.path("ip.log"));
         if (tool.wait() != 0)
             throw std::runtime_error("ip " + args[0] + " " + args[1] + ": " + tool.log());
+    }
+    // The namespaces of a run that was killed before it could remove them: named after a
+    // process that no longer runs.
+    void removeStale() {
+        DIR* folder = ::opendir("/run/netns");
+        if (folder == nullptr)
+            return;
+        std::vector<std::string> stale;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            char* end = nullptr;
+            if (name.rfind("qel-lq-", 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + 7, &end, 10);
+            if (pid > 0 && (std::strcmp(end, "-s") == 0 || std::strcmp(end, "-r") == 0) &&
+                ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                stale.push_back(name);
+        }
+        ::closedir(folder);
+        for (const std::string& ns : stale) {
+            Host tool("ip", {"netns", "delete", ns}, _folder.path("ip.log"));
+            tool.wait();
+        }
     }
     // Deleting a namespace deletes its end of the pair, and so the pair.
     void remove() {
