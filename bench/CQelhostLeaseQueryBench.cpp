@@ -238,6 +238,19 @@ void duidOf(int i, unsigned char* duid) {
     macOf(i, duid + 4);
 }
 
+// The DHCPv4 pools: "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to 10.a.b.251, relay
+// 10.a.b.1).
+std::vector<bench::BenchPool> pools4(int count) {
+    std::vector<bench::BenchPool> pools;
+    for (int subnet = 0; subnet * 250 < count; ++subnet) {
+        const std::string a = std::to_string(subnet / 250);
+        const std::string b = std::to_string(subnet % 250);
+        const std::string net = "10." + a + "." + b + ".";
+        pools.push_back({"net-" + a + "-" + b, net + "2", net + "251", net + "1", 24});
+    }
+    return pools;
+}
+
 // The DHCPv6 pools: "net6-<n>" for each /64 of bindings (::2 to ::251, relay ::1, preferred
 // lifetime 1800 of 3600 s), stored through the classes.
 std::vector<bench::BenchPool> pools6(int count) {
@@ -582,22 +595,14 @@ private:
         return plugin;
     }
 
-    /// The built-in domains, a pool "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to
-    /// 10.a.b.251, relay 10.a.b.1), stored through the classes; every binding then moved into
-    /// the pool of its address and given its host name "pc-<i>" as an option, as the first one
-    /// was through its class.
+    /// The built-in domains and the DHCPv4 pools (pools4), stored through the classes; every
+    /// binding then moved into the pool of its address and given its host name "pc-<i>" as an
+    /// option, as the first one was through its class.
     void storePoolsAndHosts(int count) {
         {
             qel::test::TestController master;
             const auto plugin = _openCatalogued(master);
-            std::vector<bench::BenchPool> pools;
-            for (int subnet = 0; subnet * 250 < count; ++subnet) {
-                const std::string a = std::to_string(subnet / 250);
-                const std::string b = std::to_string(subnet % 250);
-                const std::string net = "10." + a + "." + b + ".";
-                pools.push_back({"net-" + a + "-" + b, net + "2", net + "251", net + "1", 24});
-            }
-            bench::storePoolsAndFirstHost(master, pools, kFirstOID);
+            bench::storePoolsAndFirstHost(master, pools4(count), kFirstOID);
         }
         bool created = false;
         auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
@@ -1126,18 +1131,18 @@ private:
                 stale.push_back(name);
         }
         ::closedir(folder);
-        for (const std::string& ns : stale) {
-            Host tool("ip", {"netns", "delete", ns}, _folder.path("ip.log"));
-            tool.wait();
-        }
+        for (const std::string& ns : stale)
+            removeNamespace(ns);
     }
     // Deleting a namespace deletes its end of the pair, and so the pair.
     void remove() {
-        for (const std::string& ns : _made) {
-            Host tool("ip", {"netns", "delete", ns}, _folder.path("ip.log"));
-            tool.wait();
-        }
+        for (const std::string& ns : _made)
+            removeNamespace(ns);
         _made.clear();
+    }
+    void removeNamespace(const std::string& ns) {
+        Host tool("ip", {"netns", "delete", ns}, _folder.path("ip.log"));
+        tool.wait();
     }
 
     qel::test::TemporaryFolder _folder;
@@ -1280,11 +1285,15 @@ private:
     }
     static void write4(std::ofstream& config, std::ofstream& leases, int count, int64_t stamp) {
         config << "subnet 198.18.0.0 netmask 255.255.255.0 { }\n";
-        for (int subnet = 0; subnet * 250 < count; ++subnet) {
-            const std::string net =
-                "10." + std::to_string(subnet / 250) + "." + std::to_string(subnet % 250) + ".";
-            config << "subnet " << net << "0 netmask 255.255.255.0 {\n  option routers " << net
-                   << "1;\n  pool { range " << net << "2 " << net << "251; }\n}\n";
+        for (const bench::BenchPool& pool : pools4(count)) {
+            // The /24 of the pool's relay.
+            in_addr net{};
+            ::inet_pton(AF_INET, pool.relay.c_str(), &net);
+            net.s_addr &= htonl(0xFFFFFF00u);
+            char text[INET_ADDRSTRLEN];
+            config << "subnet " << ::inet_ntop(AF_INET, &net, text, sizeof text)
+                   << " netmask 255.255.255.0 {\n  option routers " << pool.relay
+                   << ";\n  pool { range " << pool.first << " " << pool.last << "; }\n}\n";
         }
         for (int i = 0; i < count; ++i) {
             const uint32_t address = htonl(addressOf(i));
