@@ -960,10 +960,11 @@ auto started(benchmark::State& state, const Make& make) -> decltype(&make()) {
 
 /// Queries of the benchmark's kind through `requestor` to `server`, which holds `count`
 /// bindings, every answer checked; the first time for the server and family, as many queries of
-/// each of `warmKinds` first. Reported: answers per second, and per answer the server's CPU time
-/// and read calls on files as `who`_cpu_us_per_answer and `who`_reads_per_answer.
+/// each of `warmKinds` first, and with `wholeTable` the first of them for every binding.
+/// Reported: answers per second, and per answer the server's CPU time and read calls on files as
+/// `who`_cpu_us_per_answer and `who`_reads_per_answer.
 void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& server, int count,
-                 const std::vector<Kind>& warmKinds, const char* who) {
+                 const std::vector<Kind>& warmKinds, bool wholeTable, const char* who) {
     const Kind kind = static_cast<Kind>(state.range(1));
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
@@ -981,12 +982,18 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
         inFlight.emplace_back(xid, static_cast<int>(next));
     };
     // The server's caches first hold what a server's hold after a while of answering: as many
-    // queries of each kind, from a part of the table no benchmark starts at.
+    // queries of each kind, from a part of the table no benchmark starts at. A server that has
+    // run a while has read every binding (each client renews every half lease), and so has its
+    // database's page cache where the cache can hold them: with `wholeTable`, the first kind
+    // asks for every binding once.
     static std::set<std::pair<const Host*, bool>> warm;
     if (warm.insert({&server, dhcpv6(kind)}).second) {
         for (Kind each : warmKinds) {
             next = count * 6 / 7;
-            for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
+            int64_t n = envCount("QEL_BENCH_QUERIES", 20000);
+            if (wholeTable && each == warmKinds.front())
+                n = std::max<int64_t>(n, count);
+            for (; n > 0 || !inFlight.empty();) {
                 for (; n > 0 && inFlight.size() < 8; --n)
                     ask(each);
                 int i = 0;
@@ -1039,10 +1046,12 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         return;
     Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
                         std::getenv("QEL_BENCH_PACKETS") != nullptr);
+    // Each family's whole table by the kind whose look-up reads the most of it: the bindings
+    // and their memberships (DHCPv6 by address reads its clients' bindings too).
     askAndCheck(state, requestor, server->host(), count,
                 dhcpv6(kind) ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
-                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
-                "host");
+                             : std::vector<Kind>{Kind::ClientId, Kind::Address, Kind::Mac},
+                true, "host");
 }
 
 /// The calling thread in a named network namespace for the guard's life.
@@ -1396,7 +1405,7 @@ void BM_LeaseQueryThroughDhcpd(benchmark::State& state) {
     askAndCheck(state, *requestor, peer->host(), count,
                 family == 6 ? std::vector<Kind>{Kind::Address6}
                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
-                "peer");
+                false, "peer");
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
