@@ -6,13 +6,14 @@
 // identifier and by MAC address; DHCPv6: a requestor on ::1 sends them by address and by client
 // id (the client's DUID, on any link). Each query is for a binding picked across the whole
 // table, sent one after another (window 1) or with up to 8 in flight (window 8), and every answer
-// is checked to name the binding as an active lease. Reported: answers per second and the host's
-// CPU time per answer. As a server's leases, every DHCPv4 binding lies in the pool of its /24 and
-// keeps its client's host name as an option, every DHCPv6 binding (an ia_na address) in the pool
-// of its /64, which grants a preferred lifetime of its own; the pools and the built-in domains
-// stored through their classes. With QEL_BENCH_PACKETS set, every DHCPv4 binding also has the
-// acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
-// packets ("pktstore.packet_types") keeps them, and the answers carry its options.
+// is checked to name the binding as an active lease. Reported: answers per second, and the host's
+// CPU time and read calls on files per answer. As a server's leases, every DHCPv4 binding lies in
+// the pool of its /24 and keeps its client's host name as an option, every DHCPv6 binding (an
+// ia_na address) in the pool of its /64, which grants a preferred lifetime of its own; the pools
+// and the built-in domains stored through their classes. With QEL_BENCH_PACKETS set, every DHCPv4
+// binding also has the acknowledgement it was granted stored as its 'request/ack' packet, as a
+// server that stores packets ("pktstore.packet_types") keeps them, and the answers carry its
+// options.
 // The argument "by" names the kind: 0 DHCPv4 by address, 1 by client identifier, 2 by MAC
 // address, 3 DHCPv6 by address, 4 by client id; 5 DHCPv4 and 6 DHCPv6 by an address beside a
 // binding's that is bound to nobody and lies in no pool (DHCPv4's .252 of the /24, DHCPv6's
@@ -482,6 +483,17 @@ public:
                 ticks += std::stod(field);
         return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
+    /// The host's read calls on files so far (its database's page reads among them; a
+    /// socket's receives are not counted).
+    int64_t fileReads() const {
+        std::ifstream in("/proc/" + std::to_string(_pid) + "/io");
+        std::string name;
+        int64_t value = 0;
+        while (in >> name >> value)
+            if (name == "syscr:")
+                return value;
+        return 0;
+    }
     std::string log() const {
         std::ifstream in(_log);
         std::stringstream text;
@@ -948,10 +960,11 @@ auto started(benchmark::State& state, const Make& make) -> decltype(&make()) {
 
 /// Queries of the benchmark's kind through `requestor` to `server`, which holds `count`
 /// bindings, every answer checked; the first time for the server and family, as many queries of
-/// each of `warmKinds` first. Reported: answers per second, and the server's CPU time per answer
-/// as `counter`.
+/// each of `warmKinds` first, and with `wholeTable` the first of them for every binding.
+/// Reported: answers per second, and per answer the server's CPU time and read calls on files as
+/// `who`_cpu_us_per_answer and `who`_reads_per_answer.
 void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& server, int count,
-                 const std::vector<Kind>& warmKinds, const char* counter) {
+                 const std::vector<Kind>& warmKinds, bool wholeTable, const char* who) {
     const Kind kind = static_cast<Kind>(state.range(1));
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
@@ -969,12 +982,18 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
         inFlight.emplace_back(xid, static_cast<int>(next));
     };
     // The server's caches first hold what a server's hold after a while of answering: as many
-    // queries of each kind, from a part of the table no benchmark starts at.
+    // queries of each kind, from a part of the table no benchmark starts at. A server that has
+    // run a while has read every binding (each client renews every half lease), and so has its
+    // database's page cache where the cache can hold them: with `wholeTable`, the first kind
+    // asks for every binding once.
     static std::set<std::pair<const Host*, bool>> warm;
     if (warm.insert({&server, dhcpv6(kind)}).second) {
         for (Kind each : warmKinds) {
             next = count * 6 / 7;
-            for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
+            int64_t n = envCount("QEL_BENCH_QUERIES", 20000);
+            if (wholeTable && each == warmKinds.front())
+                n = std::max<int64_t>(n, count);
+            for (; n > 0 || !inFlight.empty();) {
                 for (; n > 0 && inFlight.size() < 8; --n)
                     ask(each);
                 int i = 0;
@@ -995,6 +1014,7 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
         state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
     };
     const double cpuBefore = server.cpuSeconds();
+    const int64_t readsBefore = server.fileReads();
     for (auto _ : state) {
         for (; inFlight.size() < window; ++asked)
             ask(kind);
@@ -1010,9 +1030,12 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
     if (!wrong.empty())
         return;
     const double cpu = server.cpuSeconds() - cpuBefore;
+    const double reads = static_cast<double>(server.fileReads() - readsBefore);
+    const double answers = static_cast<double>(std::max<int64_t>(1, asked));
     state.SetItemsProcessed(state.iterations());
-    state.counters[counter] =
-        benchmark::Counter(cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, asked)));
+    state.counters[std::string(who) + "_cpu_us_per_answer"] =
+        benchmark::Counter(cpu * 1e6 / answers);
+    state.counters[std::string(who) + "_reads_per_answer"] = benchmark::Counter(reads / answers);
 }
 
 void BM_LeaseQueryThroughHost(benchmark::State& state) {
@@ -1023,10 +1046,12 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         return;
     Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
                         std::getenv("QEL_BENCH_PACKETS") != nullptr);
+    // Each family's whole table by the kind whose look-up reads the most of it: the bindings
+    // and their memberships (DHCPv6 by address reads its clients' bindings too).
     askAndCheck(state, requestor, server->host(), count,
                 dhcpv6(kind) ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
-                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
-                "host_cpu_us_per_answer");
+                             : std::vector<Kind>{Kind::ClientId, Kind::Address, Kind::Mac},
+                true, "host");
 }
 
 /// The calling thread in a named network namespace for the guard's life.
@@ -1380,7 +1405,7 @@ void BM_LeaseQueryThroughDhcpd(benchmark::State& state) {
     askAndCheck(state, *requestor, peer->host(), count,
                 family == 6 ? std::vector<Kind>{Kind::Address6}
                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
-                "peer_cpu_us_per_answer");
+                false, "peer");
 }
 
 void arguments(benchmark::internal::Benchmark* b) {

@@ -97,7 +97,8 @@ CFbClient& CFbClient::instance() {
 
 const char* CFbClient::attachmentConfig() {
     static const std::string config =
-        "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(kCachePages);
+        "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(kCachePages) +
+        "\nFileSystemCacheThreshold=" + std::to_string(kFileCacheThreshold);
     return config.c_str();
 }
 

@@ -33,17 +33,21 @@ public:
     /// The lock folder the engine uses.
     const std::string& lockFolder() const { return _lockFolder; }
 
-    /// The configuration every attachment carries: the embedded engine only, no server, and
-    /// a page cache of `kCachePages`.
+    /// The configuration every attachment carries: the embedded engine only, no server, a
+    /// page cache of `kCachePages` and reads through the system's file cache.
     static const char* attachmentConfig();
     /// Whether an interface that was closed, committed or rolled back is still to be released:
     /// the engine's own provider's are, the dispatcher's release themselves then.
     bool keepsEndedInterfaces() const { return _engine.load() != nullptr; }
-    /// Pages the engine caches for a database: 256 MB of 8 KB pages, which hold the key
-    /// indexes of a million bindings while look-ups read rows from all over the file. The
-    /// memory is taken as pages are read, and stays under the size from which the engine
-    /// would stop reading through the system's file cache.
-    static constexpr int kCachePages = 32768;
+    /// Pages the engine caches for a database: 1 GB of 8 KB pages, which hold what lease
+    /// queries read at a million bindings of each family (the bindings, their memberships and
+    /// the key indexes, some 110,000 pages), so that an answer reads no page from the file.
+    /// The memory is taken as pages are read.
+    static constexpr int kCachePages = 131072;
+    /// The cache size from which the engine would stop reading through the system's file
+    /// cache (the engine's own default is 65,536 pages): above `kCachePages`, so that pages
+    /// not yet cached are still read from memory after a restart.
+    static constexpr int kFileCacheThreshold = 2 * kCachePages;
 
 private:
     CFbClient();

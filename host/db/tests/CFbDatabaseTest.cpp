@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +74,31 @@ TEST(CFbDatabaseOpen, TheEngineCachesThePagesAsked) {
     auto rows = select->open(*read);
     ASSERT_TRUE(rows->fetch());
     EXPECT_EQ(select->output().text(0, *db, *read), std::to_string(CFbClient::kCachePages));
+}
+
+// With that cache the engine still reads the file through the system's file cache: it does not
+// open the file for direct I/O (which it does from its threshold on), so that pages not yet in
+// its cache are read from memory after a restart.
+TEST(CFbDatabaseOpen, TheEngineReadsTheFileThroughTheSystemsCache) {
+    TempFolder folder;
+    bool created = false;
+    auto db = CFbDatabase::open(folder.path(), "cache", created);
+    const std::filesystem::path file =
+        std::filesystem::canonical(CFbDatabase::fileName(folder.path(), "cache"));
+    int opened = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored) != file)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        std::string field, flags;
+        while (info >> field && field != "flags:")
+            info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        ASSERT_TRUE(info >> flags) << fd.path();
+        EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_DIRECT, 0u) << fd.path() << " flags " << flags;
+        ++opened;
+    }
+    EXPECT_GT(opened, 0) << file;
 }
 
 // A database made before a unique index existed gets it when it is opened; one whose rows
