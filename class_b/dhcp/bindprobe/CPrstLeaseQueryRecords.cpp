@@ -603,9 +603,15 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
 
 // The rows of a look-up in several parts in part order, each part in key order, each row
 // once: the look-up reads a row again for each binding of the address that shares its DUID.
-// Sorting the few rows here costs less than the statement's sorts. The texts of the rows kept
-// go to `texts`, one per row in their new order.
+// Sorting the few rows here costs less than the statement's sorts. A PART 3 row is a binding
+// of the address that its DUID's part holds too: it is read as a PART 0 and a PART 1 row. A
+// PART 0 row's POOL_PREF_LT is not read. The texts of the rows kept go to `texts`, one per
+// row in their new order.
 void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
+    static const std::string kAddressPart = "0";
+    static const std::string kClientPart = "1";
+    static const std::string kUnreadText = std::to_string(CILeaseQueryRecords::Binding::kUnread);
+    constexpr long long kBothParts = 3;
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
@@ -626,6 +632,16 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
         rowTexts(*row, each.texts);
         each.key = {number(each.texts[cPart]), number(each.texts[cPk])};
         each.row = row;
+        if (each.key.first == kBothParts) {
+            each.key.first = 1;
+            each.texts[cPart] = &kClientPart;
+            Row address = each;
+            address.key.first = 0;
+            address.texts[cPart] = &kAddressPart;
+            keyed.push_back(std::move(address));
+        }
+        if (keyed.back().key.first == 0 && keyed.back().texts[cPoolPreferred] != nullptr)
+            keyed.back().texts[cPoolPreferred] = &kUnreadText;
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Row& a, const Row& b) { return a.key < b.key; });
@@ -634,11 +650,16 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
     });
     const size_t kept = static_cast<size_t>(end - keyed.begin());
     texts.resize(kept);
+    const size_t read = static_cast<size_t>(rows.size());
     for (size_t i = 0; i < kept; ++i) {
-        rows[i] = keyed[i].row;
+        if (i < read)
+            rows[i] = keyed[i].row;
+        else
+            rows.push_back(keyed[i].row);
         texts[i] = keyed[i].texts;
     }
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    if (kept < read)
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
 // Whether the look-ups' filter is one domain, which the statements that read pools or network
