@@ -1222,22 +1222,25 @@ const char* const kStatementsBefore =
 
 // The DHCPv6 bindings by address with their clients, run by the statements of the catalogue
 // and by those they replace, on one database of bindings as varied as a server's.
-class AddressWithClientsStatements : public StoredBindings6 {
+class LeaseQueryStatements6 : public StoredBindings6 {
 protected:
-    AddressWithClientsStatements() {
+    static std::string duid(char n) {
+        return std::string("00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0") + n;
+    }
+    const std::string first = duid('1'), second = duid('2'), third = duid('3'), fourth = duid('4');
+
+    LeaseQueryStatements6() {
         _dir.write("sql_statements.spec", _dir.read("sql_statements.spec") + kStatementsBefore);
     }
-    /// The rows of the statement for the address, each as its columns' "name=value" texts,
-    /// once. A row of PART 3 counts as the PART 0 and the PART 1 row it stands for, and a PART 0
-    /// row's POOL_PREF_LT, which no reader reads, is left out.
-    std::set<std::string> rowsOf(const std::string& statement, const std::string& address,
-                                 size_t* read = nullptr) {
+    /// The arguments of the look-ups' filter, for the address or client id and relay given.
+    CStringMap lookUpArgs(const std::string& address, const std::string& duid = "",
+                          const std::string& relay = "::") {
         CPrstAbstractFactory* factory = root->abstractFactory();
-        auto& bindings = prototype<CPrstAddressBinding6>();
         const CUserAccessToken all(CDomainID::administrators(), "*",
                                    CAccessRights(CAccessRights::Read));
         CStringMap args(false);
-        CLeaseRecordText::domainFilter(all, bindings.id().simpleID().prototype(), args);
+        CLeaseRecordText::domainFilter(
+            all, prototype<CPrstAddressBinding6>().id().simpleID().prototype(), args);
         const auto oneDomain = [&](const auto& records, const std::string& name) {
             CStringMap own(false);
             CLeaseRecordText::domainFilter(all, records.id().simpleID().prototype(), own);
@@ -1251,11 +1254,17 @@ protected:
             *CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(factory).prototype(),
             "PFX");
         CLeaseQueryColumnText::setStoredAddress(CIPAddress(address), args["IPADDR"]);
+        CLeaseQueryColumnText::setStoredAddress(CIPAddress(relay), args["RELAY"]);
+        args.set("CLIENT_ID", duid);
+        return args;
+    }
+    /// The rows of the statement in the order read, each as its columns' "name=value" texts
+    /// with PART and POOL_PREF_LT last.
+    std::vector<std::string> rowList(const std::string& statement, const CStringMap& args) {
         CDBRecordBatch rows;
-        bindings.fastSelectRecords(statement, args, kPrstDBMode, 1000, rows);
-        if (read != nullptr)
-            *read = static_cast<size_t>(rows.size());
-        std::set<std::string> out;
+        prototype<CPrstAddressBinding6>().fastSelectRecords(statement, args, kPrstDBMode, 1000,
+                                                            rows);
+        std::vector<std::string> out;
         for (const CDBClonePtr& row : rows) {
             std::string part, columns, pool;
             for (const auto& [name, value] : *row) {
@@ -1266,11 +1275,29 @@ protected:
                 else
                     columns += name + "=" + value + " ";
             }
+            out.push_back(columns + "PART=" + part + " POOL_PREF_LT=" + pool);
+        }
+        return out;
+    }
+    /// The rows of the statement for the address, once each. A row of PART 3 counts as the
+    /// PART 0 and the PART 1 row it stands for, and a PART 0 row's POOL_PREF_LT, which no
+    /// reader reads, is left out.
+    std::set<std::string> rowsOf(const std::string& statement, const std::string& address,
+                                 size_t* read = nullptr) {
+        const auto rows = rowList(statement, lookUpArgs(address));
+        if (read != nullptr)
+            *read = rows.size();
+        std::set<std::string> out;
+        for (const std::string& row : rows) {
+            const size_t at = row.rfind("PART=");
+            const std::string columns = row.substr(0, at);
+            const std::string part = row.substr(at + 5, row.find(' ', at) - at - 5);
+            const std::string pool = row.substr(row.find(' ', at) + 1);
             if (part == "0" || part == "3")
                 out.insert("PART=0 " + columns);
             if (part != "0")
                 out.insert("PART=" + (part == "3" ? std::string("1") : part) + " " + columns +
-                           "POOL_PREF_LT=" + pool);
+                           pool);
         }
         return out;
     }
@@ -1305,6 +1332,75 @@ protected:
             made->setPrefixLen(56);
         made->commit(kPrstArgument, kPrstDBMode);
     }
+    /// A client (first) with addresses of both IA types in pools of every kind of lifetime,
+    /// with delegated prefixes in and out of the domain; an address of four clients, the third
+    /// outside the domain and the fourth without a client id; the second with a binding outside
+    /// the domain.
+    void storeVaried() {
+        struct Pool {
+            const char* name;
+            const char* lifetimes; // SET clause of the pool's row
+        } const pools[] = {{"own", "PREF_LT = 1200, VALID_LT = 3600"},
+                           {"zero", "PREF_LT = 0, VALID_LT = 3601"},
+                           {"none", "PREF_LT = NULL, VALID_LT = 1"},
+                           {"nothing", "PREF_LT = NULL, VALID_LT = NULL"},
+                           {"closed", "PREF_LT = 0, VALID_LT = 0"},
+                           {"other", "PREF_LT = 900, VALID_LT = 3600"},
+                           {"twice", "PREF_LT = 700, VALID_LT = 3600"}};
+        std::vector<int32_t> oids;
+        int net = 1;
+        for (const Pool& p : pools)
+            oids.push_back(pool6(p.name, "2001:db8:" + std::to_string(net++) + "::"));
+        uint32_t iaid = 1;
+        for (size_t i = 0; i < oids.size(); ++i)
+            bind("2001:db8:" + std::to_string(i + 1) + "::10", first, i % 2 == 0 ? 1 : 0, iaid++,
+                 oids[i]);
+        bind("2001:db8:8::10", first, 1, iaid++, 0);
+        bind("2001:db8:9::10", first, 1, iaid++, oids[0] + oids.back() + 1000);
+        bind("2001:db8:100::", first, 2, iaid++, 0, true);
+        bind("2001:db8:200::", first, 2, iaid++, 0, true);
+        bind("2001:db8:1::10", second, 1, iaid++, oids[0]);
+        bind("2001:db8:a::10", second, 1, iaid++, oids[1]);
+        bind("2001:db8:300::", second, 2, iaid++, 0, true);
+        bind("2001:db8:1::10", third, 1, iaid++, oids[0]);
+        bind("2001:db8:1::10", fourth, 1, iaid++, oids[0]);
+        std::string script;
+        for (const Pool& p : pools)
+            script += std::string("UPDATE dhcp_apools6 SET ") + p.lifetimes + " WHERE NAME = '" +
+                      p.name + "';\n";
+        // The pool "other" in another domain; "twice" stored again under a newer key, which wins.
+        script +=
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_apools6' WHERE SRC_TABLE "
+            "= "
+            "'0_dhcp_apools6' AND SRC_PK = (SELECT PK FROM dhcp_apools6 WHERE NAME = 'other');\n"
+            "INSERT INTO dhcp_apools6 (PK, OID, NAME, PREF_LT, VALID_LT) SELECT 1000, OID, "
+            "'again', "
+            "500, 3600 FROM dhcp_apools6 WHERE NAME = 'twice';\n"
+            "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE) SELECT 100000, "
+            "DOMAIN_ID, "
+            "1000, SRC_TABLE FROM qel_domain_id WHERE SRC_TABLE = '0_dhcp_apools6' AND SRC_PK = "
+            "(SELECT PK FROM dhcp_apools6 WHERE NAME = 'twice');\n"
+            // Outside the domain: the first client's second prefix, the second client's other
+            // address, the third client's binding at the shared address.
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_nbindings6' WHERE "
+            "SRC_TABLE "
+            "= '0_dhcp_nbindings6' AND SRC_PK = (SELECT PK FROM dhcp_nbindings6 WHERE IPADDR "
+            "STARTING "
+            "WITH '2001:0db8:0200:');\n"
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_abindings6' WHERE "
+            "SRC_TABLE "
+            "= '0_dhcp_abindings6' AND SRC_PK IN (SELECT PK FROM dhcp_abindings6 WHERE (IPADDR "
+            "STARTING WITH '2001:0db8:000a:') OR CLIENT_ID = '" +
+            third +
+            "');\n"
+            // A binding without a client id at the shared address.
+            "UPDATE dhcp_abindings6 SET CLIENT_ID = NULL WHERE CLIENT_ID = '" +
+            fourth + "';\n";
+        sql(script);
+        ASSERT_EQ(rows("SELECT COUNT(*) AS N FROM dhcp_abindings6 WHERE CLIENT_ID IS NULL"),
+                  std::vector<std::string>{"N=1"});
+        open();
+    }
     int32_t pool6(const std::string& name, const std::string& net) {
         auto record = fresh<CIPrstPool, CPrstAddressPool6>();
         record->string("name=" + name + "\nrangestart=" + net + "2\nrangestop=" + net +
@@ -1320,70 +1416,9 @@ const char* const kWithClients[] = {"binding6.lq_addr_dom_duid_plt",
 } // namespace
 
 // Each statement gives the rows of the one it replaced, as sets (the rows come in no set
-// order): a client with addresses of both IA types in pools of every kind of lifetime, with
-// delegated prefixes in and out of the domain; an address of four clients, one of them outside
-// the domain and one without a client id; a client with a binding outside the domain; an
-// address nobody holds.
-TEST_F(AddressWithClientsStatements, GiveTheRowsOfTheStatementsTheyReplace) {
-    const auto duid = [](char n) {
-        return std::string("00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0") + n;
-    };
-    const std::string first = duid('1'), second = duid('2'), third = duid('3'), fourth = duid('4');
-    struct Pool {
-        const char* name;
-        const char* lifetimes; // SET clause of the pool's row
-    } const pools[] = {
-        {"own", "PREF_LT = 1200, VALID_LT = 3600"}, {"zero", "PREF_LT = 0, VALID_LT = 3601"},
-        {"none", "PREF_LT = NULL, VALID_LT = 1"},   {"nothing", "PREF_LT = NULL, VALID_LT = NULL"},
-        {"closed", "PREF_LT = 0, VALID_LT = 0"},    {"other", "PREF_LT = 900, VALID_LT = 3600"},
-        {"twice", "PREF_LT = 700, VALID_LT = 3600"}};
-    std::vector<int32_t> oids;
-    int net = 1;
-    for (const Pool& p : pools)
-        oids.push_back(pool6(p.name, "2001:db8:" + std::to_string(net++) + "::"));
-    uint32_t iaid = 1;
-    for (size_t i = 0; i < oids.size(); ++i)
-        bind("2001:db8:" + std::to_string(i + 1) + "::10", first, i % 2 == 0 ? 1 : 0, iaid++,
-             oids[i]);
-    bind("2001:db8:8::10", first, 1, iaid++, 0);
-    bind("2001:db8:9::10", first, 1, iaid++, oids[0] + oids.back() + 1000);
-    bind("2001:db8:100::", first, 2, iaid++, 0, true);
-    bind("2001:db8:200::", first, 2, iaid++, 0, true);
-    bind("2001:db8:1::10", second, 1, iaid++, oids[0]);
-    bind("2001:db8:a::10", second, 1, iaid++, oids[1]);
-    bind("2001:db8:300::", second, 2, iaid++, 0, true);
-    bind("2001:db8:1::10", third, 1, iaid++, oids[0]);
-    bind("2001:db8:1::10", fourth, 1, iaid++, oids[0]);
-    std::string script;
-    for (const Pool& p : pools)
-        script += std::string("UPDATE dhcp_apools6 SET ") + p.lifetimes + " WHERE NAME = '" +
-                  p.name + "';\n";
-    // The pool "other" in another domain; "twice" stored again under a newer key, which wins.
-    script +=
-        "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_apools6' WHERE SRC_TABLE = "
-        "'0_dhcp_apools6' AND SRC_PK = (SELECT PK FROM dhcp_apools6 WHERE NAME = 'other');\n"
-        "INSERT INTO dhcp_apools6 (PK, OID, NAME, PREF_LT, VALID_LT) SELECT 1000, OID, 'again', "
-        "500, 3600 FROM dhcp_apools6 WHERE NAME = 'twice';\n"
-        "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE) SELECT 100000, DOMAIN_ID, "
-        "1000, SRC_TABLE FROM qel_domain_id WHERE SRC_TABLE = '0_dhcp_apools6' AND SRC_PK = "
-        "(SELECT PK FROM dhcp_apools6 WHERE NAME = 'twice');\n"
-        // Outside the domain: the first client's second prefix, the second client's other
-        // address, the third client's binding at the shared address.
-        "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_nbindings6' WHERE SRC_TABLE "
-        "= '0_dhcp_nbindings6' AND SRC_PK = (SELECT PK FROM dhcp_nbindings6 WHERE IPADDR STARTING "
-        "WITH '2001:0db8:0200:');\n"
-        "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_abindings6' WHERE SRC_TABLE "
-        "= '0_dhcp_abindings6' AND SRC_PK IN (SELECT PK FROM dhcp_abindings6 WHERE (IPADDR "
-        "STARTING WITH '2001:0db8:000a:') OR CLIENT_ID = '" +
-        third +
-        "');\n"
-        // A binding without a client id at the shared address.
-        "UPDATE dhcp_abindings6 SET CLIENT_ID = NULL WHERE CLIENT_ID = '" +
-        fourth + "';\n";
-    sql(script);
-    ASSERT_EQ(rows("SELECT COUNT(*) AS N FROM dhcp_abindings6 WHERE CLIENT_ID IS NULL"),
-              std::vector<std::string>{"N=1"});
-    open();
+// order), at each address of the varied bindings and at one nobody holds.
+TEST_F(LeaseQueryStatements6, GiveTheRowsOfTheStatementsTheyReplace) {
+    ASSERT_NO_FATAL_FAILURE(storeVaried());
     const char* const addresses[] = {"2001:db8:1::10", "2001:db8:2::10", "2001:db8:3::10",
                                      "2001:db8:4::10", "2001:db8:5::10", "2001:db8:6::10",
                                      "2001:db8:7::10", "2001:db8:8::10", "2001:db8:9::10",
@@ -1448,7 +1483,7 @@ TEST_F(AddressWithClientsStatements, GiveTheRowsOfTheStatementsTheyReplace) {
 
 // Past one batch of bindings at the address both fill the batch: the reader falls back to the
 // address's own look-up and the clients' look-ups.
-TEST_F(AddressWithClientsStatements, FillABatchAsTheStatementsTheyReplaceDo) {
+TEST_F(LeaseQueryStatements6, FillABatchAsTheStatementsTheyReplaceDo) {
     for (int i = 0; i < 1001; ++i)
         store<CPrstAddressBinding6>("2001:db8:1::7", numbered(i), 100, 30, "2001:db8:1::1");
     pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
@@ -1461,4 +1496,117 @@ TEST_F(AddressWithClientsStatements, FillABatchAsTheStatementsTheyReplaceDo) {
         EXPECT_EQ(before, 1000u);
         EXPECT_EQ(after, 1000u);
     }
+}
+
+namespace {
+
+// What the reader gives of a binding by DUID, and what the ordered look-up's row of it gives.
+std::string byDuidLine(const CILeaseQueryRecords::Binding& b) {
+    return reported(b) + " granted " + std::to_string(b.poolPreferred);
+}
+std::string byDuidLine(const std::string& row) {
+    const auto value = [&](const std::string& name) {
+        const size_t at = row.find(name + "=");
+        const size_t from = at + name.size() + 1;
+        return row.substr(from, row.find(' ', from) - from);
+    };
+    CILeaseQueryRecords::Binding b;
+    b.address = CIPAddress(value("IPADDR"));
+    b.relay = CIPAddress(value("RELAY"));
+    b.commitTime = std::stoll(value("LEASE_COMMIT"));
+    b.duration = std::stoll(value("LEASE_DURATION"));
+    b.clientId = CHexStore(value("CLIENT_ID"));
+    b.iaType = std::stoi(value("IATYPE"));
+    b.iaid = static_cast<uint32_t>(std::stoul(value("IAID")));
+    b.prefixLen = std::stoi(value("NET_PREFIX_LEN"));
+    b.poolPreferred = std::stoll(value("POOL_PREF_LT"));
+    return byDuidLine(b);
+}
+
+} // namespace
+
+// The look-ups by DUID read in no set order, the reader setting the order: their rows are those
+// of the ordered look-ups, and the reader gives them in the ordered look-ups' order, on every
+// link and on one, for bindings whose keys were stored in falling order.
+TEST_F(LeaseQueryStatements6, ByDuidInAnyOrderGiveTheOrderedLookUpsRowsInTheirOrder) {
+    ASSERT_NO_FATAL_FAILURE(storeVaried());
+    std::string script;
+    for (int pk : {3002, 3001, 3000}) {
+        const std::string key = std::to_string(pk);
+        const std::string last = std::to_string(pk % 10);
+        for (const char* table : {"dhcp_abindings6", "dhcp_nbindings6"}) {
+            const bool prefixes = table[5] == 'n';
+            script += std::string("INSERT INTO ") + table +
+                      " (PK, OID, IPADDR, RELAY, LEASE_COMMIT, LEASE_DURATION, CLIENT_ID, "
+                      "POOL_OID, IATYPE, IAID" +
+                      (prefixes ? ", PREFIX_LEN" : "") + ") SELECT FIRST 1 " + key +
+                      ", OID, '2001:0db8:00" + (prefixes ? "4" : "0") + last +
+                      ":0000:0000:0000:0000:0010', RELAY, LEASE_COMMIT, LEASE_DURATION, "
+                      "CLIENT_ID, POOL_OID, IATYPE, IAID + " +
+                      key + (prefixes ? ", PREFIX_LEN" : "") + " FROM " + table +
+                      " WHERE CLIENT_ID = '" + first + "' ORDER BY PK;\n" +
+                      "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE) VALUES (" +
+                      std::to_string(pk + (prefixes ? 200000 : 100000)) + ", 0, " + key + ", '0_" +
+                      table + "');\n";
+        }
+    }
+    sql(script);
+    auto source = records();
+    struct Statements {
+        const char* ordered;
+        const char* any;
+        const char* link;
+    } const statements[] = {
+        {"binding6.lq_dom_duid_plt_pfx", "binding6.lq_dom_duid_plt_pfx_any", "::"},
+        {"binding6.lq_dom_duid_relay_plt_pfx", "binding6.lq_dom_duid_relay_plt_pfx_any",
+         "2001:db8:1::1"},
+        {"binding6.lq_dom_duid_relay_plt_pfx", "binding6.lq_dom_duid_relay_plt_pfx_any",
+         "2001:db8:7::1"}};
+    for (const Statements& s : statements) {
+        for (const std::string& duid :
+             {first, second, third, fourth, std::string("00-01-00-01-2A-3B-4C-5D-00-99")}) {
+            SCOPED_TRACE(std::string(s.any) + " " + duid + " on " + s.link);
+            const CStringMap args = lookUpArgs("::", duid, s.link);
+            const auto ordered = rowList(s.ordered, args);
+            const auto any = rowList(s.any, args);
+            EXPECT_EQ(std::multiset<std::string>(any.begin(), any.end()),
+                      std::multiset<std::string>(ordered.begin(), ordered.end()));
+            std::vector<std::string> expected, given;
+            for (const std::string& row : ordered)
+                expected.push_back(byDuidLine(row));
+            for (const auto& b : source->bindings6ByDuid(CHexStore(duid), CIPAddress(s.link)))
+                given.push_back(byDuidLine(b));
+            EXPECT_EQ(given, expected);
+            if (duid == first && std::string(s.link) == "::") {
+                // Keys stored in falling order come in no key order without the sort.
+                EXPECT_EQ(ordered.size(), 16u);
+                EXPECT_NE(any, ordered);
+            }
+        }
+    }
+}
+
+// A DUID of more bindings than a batch holds: the reader gives the ordered look-up's first ones.
+TEST_F(LeaseQueryStatements6, ByDuidPastABatchGivesTheOrderedLookUpsFirstRows) {
+    const std::string many = duid('9');
+    for (int i = 1000; i >= 0; --i) {
+        char address[40];
+        std::snprintf(address, sizeof address, "2001:db8:1::1:%x", i);
+        store<CPrstAddressBinding6>(address, many, 100, 30, "2001:db8:1::1");
+    }
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ffff:ffff");
+    store<CPrstNetworkBinding6>("2001:db8:100::", many, 100, 30, "2001:db8:1::1");
+    // Keys in the order opposite to the rows' places.
+    sql("UPDATE dhcp_abindings6 SET PK = 5000 - PK;\n"
+        "UPDATE qel_domain_id SET SRC_PK = 5000 - SRC_PK WHERE SRC_TABLE = '0_dhcp_abindings6';\n");
+    auto source = records();
+    const auto ordered = rowList("binding6.lq_dom_duid_plt_pfx", lookUpArgs("::", many));
+    ASSERT_EQ(ordered.size(), 1000u);
+    EXPECT_NE(rowList("binding6.lq_dom_duid_plt_pfx_any", lookUpArgs("::", many)), ordered);
+    std::vector<std::string> expected, given;
+    for (const std::string& row : ordered)
+        expected.push_back(byDuidLine(row));
+    for (const auto& b : source->bindings6ByDuid(CHexStore(many), CIPAddress("::")))
+        given.push_back(byDuidLine(b));
+    EXPECT_EQ(given, expected);
 }
