@@ -67,6 +67,9 @@ const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
 const std::string kAddressWithClientsPfx = "binding6.lq_addr_dom_duid_plt_pfx";
 const std::string kByDuidPfx = "binding6.lq_dom_duid_plt_pfx";
 const std::string kByDuidOnLinkPfx = "binding6.lq_dom_duid_relay_plt_pfx";
+// The same in no set order, which the reader sets: the engine's sort costs more.
+const std::string kByDuidPfxAnyOrder = "binding6.lq_dom_duid_plt_pfx_any";
+const std::string kByDuidOnLinkPfxAnyOrder = "binding6.lq_dom_duid_relay_plt_pfx_any";
 // The address bindings of an address and the DHCPv4 bindings of a client id, with the
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
@@ -603,14 +606,21 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
 
 // The rows of a look-up in several parts in part order, each part in key order, each row
 // once: the look-up reads a row again for each binding of the address that shares its DUID.
-// Sorting the few rows here costs less than the statement's sorts. The texts of the rows kept
-// go to `texts`, one per row in their new order.
+// Sorting the few rows here costs less than the statement's sorts. A PART 3 row is a binding
+// of the address that its DUID's part holds too: it is read as a PART 0 and a PART 1 row. A
+// PART 0 row's POOL_PREF_LT is not read. The texts of the rows kept go to `texts`, one per
+// row in their new order.
 void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
+    static const std::string kAddressPart = "0";
+    static const std::string kClientPart = "1";
+    static const std::string kUnreadText = std::to_string(CILeaseQueryRecords::Binding::kUnread);
+    constexpr long long kBothParts = 3;
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
     struct Row {
         std::pair<long long, long long> key;
+        size_t place;
         CDBClonePtr row;
         RowTexts texts;
     };
@@ -625,20 +635,39 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
         Row& each = keyed.emplace_back();
         rowTexts(*row, each.texts);
         each.key = {number(each.texts[cPart]), number(each.texts[cPk])};
+        each.place = keyed.size();
         each.row = row;
+        if (each.key.first == kBothParts) {
+            each.key.first = 1;
+            each.texts[cPart] = &kClientPart;
+            Row address = each;
+            address.key.first = 0;
+            address.texts[cPart] = &kAddressPart;
+            address.place = keyed.size();
+            keyed.push_back(std::move(address));
+        }
+        if (keyed.back().key.first == 0 && keyed.back().texts[cPoolPreferred] != nullptr)
+            keyed.back().texts[cPoolPreferred] = &kUnreadText;
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    // Rows of one key keep the order read, as a stable sort keeps it, without its buffer.
+    std::sort(keyed.begin(), keyed.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.key, a.place) < std::tie(b.key, b.place);
+    });
     const auto end = std::unique(keyed.begin(), keyed.end(), [](const Row& a, const Row& b) {
         return a.key == b.key && a.key.second >= 0;
     });
     const size_t kept = static_cast<size_t>(end - keyed.begin());
     texts.resize(kept);
+    const size_t read = static_cast<size_t>(rows.size());
     for (size_t i = 0; i < kept; ++i) {
-        rows[i] = keyed[i].row;
+        if (i < read)
+            rows[i] = keyed[i].row;
+        else
+            rows.push_back(keyed[i].row);
         texts[i] = keyed[i].texts;
     }
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    if (kept < read)
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
 // Whether the look-ups' filter is one domain, which the statements that read pools or network
@@ -696,22 +725,52 @@ const CStringMap& addressArgs(const CIPAddress& address) {
     return args;
 }
 
-// The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
-// of all links and of one.
-void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
-                  const std::string& byDuid, const std::string& onLink,
-                  std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
-                  const CIPrstBinding* prefixes = nullptr) {
+// The rows of one DHCPv6 binding class by DUID, on one link or on all, by the statements of
+// all links and of one.
+void lookUpByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
+                  const std::string& byDuid, const std::string& onLink, CDBRecordBatch& rows,
+                  const CIPrstPool* pools, const CIPrstBinding* prefixes) {
     const bool anyLink = link.isZero();
     const std::string& statement = anyLink ? byDuid : onLink;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     if (!anyLink)
         CLeaseQueryColumnText::setStoredAddress(link, args[kRelay]);
     args.set("CLIENT_ID", duid.string());
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
+}
+
+// The bindings of one DHCPv6 binding class by DUID, as lookUpByDuid selects them.
+void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
+                  const std::string& byDuid, const std::string& onLink,
+                  std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
+                  const CIPrstBinding* prefixes = nullptr) {
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
-    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
+    lookUpByDuid(prototype, duid, link, byDuid, onLink, rows, pools, prefixes);
     convertRows(*prototype, rows, out);
+}
+
+// The address and prefix bindings of a DUID, on one link or on all, each part in key order, by
+// the look-up that reads them in no set order. A full batch may hold any of the rows: the
+// ordered look-up then reads the first ones.
+void selectByDuidInParts(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
+                         std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools,
+                         const CIPrstBinding* prefixes) {
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
+    lookUpByDuid(prototype, duid, link, kByDuidPfxAnyOrder, kByDuidOnLinkPfxAnyOrder, rows, pools,
+                 prefixes);
+    if (rows.size() >= static_cast<size_t>(kBatch)) {
+        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
+        return;
+    }
+    // Emptied however this ends, so that none points into a row past it.
+    thread_local std::vector<RowTexts> texts;
+    struct Empty {
+        ~Empty() { texts.clear(); }
+    } empty;
+    inPartAndKeyOrderOnce(rows, texts);
+    convertRows(*prototype, rows, out, 0, nullptr, &texts);
 }
 
 // Whether the prefix of the length holds the address.
@@ -971,7 +1030,7 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     CIPrstBinding* prefixes = _prefixes(factory);
     CIPrstPool* pools = oneDomain() ? _pools(false, factory) : nullptr;
     if (pools != nullptr && prefixes != nullptr) {
-        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
+        selectByDuidInParts(prototype, duid, link, out, pools, prefixes);
         return out;
     }
     if (pools != nullptr)

@@ -16,6 +16,7 @@
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CLeaseQueryColumnText.h"
 #include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
@@ -23,6 +24,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
@@ -34,8 +36,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace qel;
@@ -1162,4 +1167,446 @@ TEST_F(PoolLookUps6, AnAddressOrLinkIsThisServersAsThePoolObjectsTell) {
          {"2001:db8:9::1", false, true},
          {"2001:db8:9::2", false, false},
          {"fe80::1", false, false}});
+}
+
+namespace {
+
+// The look-ups by address with the address's clients as they were written before they read
+// each binding of the address once with its DUID's: the oracle of their rows.
+const char* const kStatementsBefore =
+    "\n"
+    "name=binding6.lq_addr_dom_duid_plt.before\n"
+    "group=dhcp_bindings6\n"
+    "arg_names=IPADDR,POOL_DOMAIN_ID,POOL_SRC_TABLE,IPADDR,<<DOMAIN_ID>>\n"
+    "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_UINT32__],[__DB_TYPE_STRING__],"
+    "[__DB_TYPE_STRING__],<<DOMAIN_ID>>\n"
+    "statement=SELECT T.PK, T.OID, T.IPADDR, T.RELAY, T.LEASE_COMMIT, T.LEASE_DURATION, "
+    "T.CLIENT_ID, T.POOL_OID, T.IATYPE, T.IAID, CAST(-2 AS BIGINT) AS POOL_PREF_LT, 0 AS PART "
+    "FROM <<TABLE>> T WHERE T.IPADDR = ? UNION ALL SELECT T.PK, T.OID, T.IPADDR, T.RELAY, "
+    "T.LEASE_COMMIT, T.LEASE_DURATION, T.CLIENT_ID, T.POOL_OID, T.IATYPE, T.IAID, "
+    "IIF(T.IATYPE = 2, -2, COALESCE((SELECT FIRST 1 IIF(COALESCE(P.PREF_LT, 0) <> 0, P.PREF_LT, "
+    "IIF(COALESCE(P.VALID_LT, 0) > 1, P.VALID_LT / 2, COALESCE(P.VALID_LT, 0))) FROM "
+    "dhcp_apools6 P WHERE P.OID = T.POOL_OID AND EXISTS (SELECT 1 FROM qel_domain_id J WHERE "
+    "J.SRC_PK = P.PK AND J.DOMAIN_ID = ? AND J.SRC_TABLE = ?) ORDER BY P.OID, P.PK DESC), -1)) "
+    "AS POOL_PREF_LT, 1 FROM (SELECT FIRST 1000 A.CLIENT_ID FROM <<TABLE>> A WHERE A.IPADDR = ?) "
+    "D JOIN <<TABLE>> T ON T.CLIENT_ID = D.CLIENT_ID WHERE EXISTS (SELECT 1 FROM qel_domain_id I "
+    "WHERE I.SRC_PK = T.PK AND <<DOMAIN_ID>>)\n"
+    "cursor_num=59000\n"
+    "generic_args=DOMAIN_ID\n"
+    "\n"
+    "name=binding6.lq_addr_dom_duid_plt_pfx.before\n"
+    "group=dhcp_bindings6\n"
+    "arg_names=IPADDR,POOL_DOMAIN_ID,POOL_SRC_TABLE,IPADDR,<<DOMAIN_ID>>,IPADDR,PFX_DOMAIN_ID,"
+    "PFX_SRC_TABLE\n"
+    "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_UINT32__],[__DB_TYPE_STRING__],"
+    "[__DB_TYPE_STRING__],<<DOMAIN_ID>>,[__DB_TYPE_STRING__],[__DB_TYPE_UINT32__],"
+    "[__DB_TYPE_STRING__]\n"
+    "statement=SELECT T.PK, T.OID, T.IPADDR, T.RELAY, T.LEASE_COMMIT, T.LEASE_DURATION, "
+    "T.CLIENT_ID, T.POOL_OID, T.IATYPE, T.IAID, CAST(-2 AS BIGINT) AS POOL_PREF_LT, "
+    "CAST(-1 AS BIGINT) AS NET_PREFIX_LEN, 0 AS PART FROM <<TABLE>> T WHERE T.IPADDR = ? UNION "
+    "ALL SELECT T.PK, T.OID, T.IPADDR, T.RELAY, T.LEASE_COMMIT, T.LEASE_DURATION, T.CLIENT_ID, "
+    "T.POOL_OID, T.IATYPE, T.IAID, IIF(T.IATYPE = 2, -2, COALESCE((SELECT FIRST 1 "
+    "IIF(COALESCE(P.PREF_LT, 0) <> 0, P.PREF_LT, IIF(COALESCE(P.VALID_LT, 0) > 1, P.VALID_LT / "
+    "2, COALESCE(P.VALID_LT, 0))) FROM dhcp_apools6 P WHERE P.OID = T.POOL_OID AND EXISTS "
+    "(SELECT 1 FROM qel_domain_id J WHERE J.SRC_PK = P.PK AND J.DOMAIN_ID = ? AND J.SRC_TABLE = "
+    "?) ORDER BY P.OID, P.PK DESC), -1)) AS POOL_PREF_LT, CAST(-1 AS BIGINT) AS NET_PREFIX_LEN, "
+    "1 FROM (SELECT FIRST 1000 A.CLIENT_ID FROM <<TABLE>> A WHERE A.IPADDR = ?) D JOIN <<TABLE>> "
+    "T ON T.CLIENT_ID = D.CLIENT_ID WHERE EXISTS (SELECT 1 FROM qel_domain_id I WHERE I.SRC_PK = "
+    "T.PK AND <<DOMAIN_ID>>) UNION ALL SELECT N.PK, N.OID, N.IPADDR, N.RELAY, N.LEASE_COMMIT, "
+    "N.LEASE_DURATION, N.CLIENT_ID, N.POOL_OID, N.IATYPE, N.IAID, CAST(-2 AS BIGINT), "
+    "N.PREFIX_LEN, 2 FROM (SELECT FIRST 1000 A.CLIENT_ID FROM <<TABLE>> A WHERE A.IPADDR = ?) D "
+    "JOIN dhcp_nbindings6 N ON N.CLIENT_ID = D.CLIENT_ID WHERE EXISTS (SELECT 1 FROM "
+    "qel_domain_id J WHERE J.SRC_PK = N.PK AND J.DOMAIN_ID = ? AND J.SRC_TABLE = ?)\n"
+    "cursor_num=60000\n"
+    "generic_args=DOMAIN_ID\n";
+
+// The DHCPv6 bindings by address with their clients, run by the statements of the catalogue
+// and by those they replace, on one database of bindings as varied as a server's.
+class LeaseQueryStatements6 : public StoredBindings6 {
+protected:
+    static std::string duid(char n) {
+        return std::string("00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0") + n;
+    }
+    const std::string first = duid('1'), second = duid('2'), third = duid('3'), fourth = duid('4');
+
+    LeaseQueryStatements6() {
+        _dir.write("sql_statements.spec", _dir.read("sql_statements.spec") + kStatementsBefore);
+    }
+    /// The arguments of the look-ups' filter, for the address or client id and relay given.
+    CStringMap lookUpArgs(const std::string& address, const std::string& duid = "",
+                          const std::string& relay = "::") {
+        CPrstAbstractFactory* factory = root->abstractFactory();
+        const CUserAccessToken all(CDomainID::administrators(), "*",
+                                   CAccessRights(CAccessRights::Read));
+        CStringMap args(false);
+        CLeaseRecordText::domainFilter(
+            all, prototype<CPrstAddressBinding6>().id().simpleID().prototype(), args);
+        const auto oneDomain = [&](const auto& records, const std::string& name) {
+            CStringMap own(false);
+            CLeaseRecordText::domainFilter(all, records.id().simpleID().prototype(), own);
+            args.set(name + "_DOMAIN_ID", own.get("DOMAIN_ID_1"));
+            args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
+        };
+        oneDomain(
+            *CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(factory).prototype(),
+            "POOL");
+        oneDomain(
+            *CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(factory).prototype(),
+            "PFX");
+        CLeaseQueryColumnText::setStoredAddress(CIPAddress(address), args["IPADDR"]);
+        CLeaseQueryColumnText::setStoredAddress(CIPAddress(relay), args["RELAY"]);
+        args.set("CLIENT_ID", duid);
+        return args;
+    }
+    /// The rows of the statement in the order read, each as its columns' "name=value" texts
+    /// with PART and POOL_PREF_LT last.
+    std::vector<std::string> rowList(const std::string& statement, const CStringMap& args) {
+        CDBRecordBatch rows;
+        prototype<CPrstAddressBinding6>().fastSelectRecords(statement, args, kPrstDBMode, 1000,
+                                                            rows);
+        std::vector<std::string> out;
+        for (const CDBClonePtr& row : rows) {
+            std::string part, columns, pool;
+            for (const auto& [name, value] : *row) {
+                if (name == "PART")
+                    part = value;
+                else if (name == "POOL_PREF_LT")
+                    pool = value;
+                else
+                    columns += name + "=" + value + " ";
+            }
+            out.push_back(columns + "PART=" + part + " POOL_PREF_LT=" + pool);
+        }
+        return out;
+    }
+    /// The rows of the statement for the address, once each. A row of PART 3 counts as the
+    /// PART 0 and the PART 1 row it stands for, and a PART 0 row's POOL_PREF_LT, which no
+    /// reader reads, is left out.
+    std::set<std::string> rowsOf(const std::string& statement, const std::string& address,
+                                 size_t* read = nullptr) {
+        const auto rows = rowList(statement, lookUpArgs(address));
+        if (read != nullptr)
+            *read = rows.size();
+        std::set<std::string> out;
+        for (const std::string& row : rows) {
+            const size_t at = row.rfind("PART=");
+            const std::string columns = row.substr(0, at);
+            const std::string part = row.substr(at + 5, row.find(' ', at) - at - 5);
+            const std::string pool = row.substr(row.find(' ', at) + 1);
+            if (part == "0" || part == "3")
+                out.insert("PART=0 " + columns);
+            if (part != "0")
+                out.insert("PART=" + (part == "3" ? std::string("1") : part) + " " + columns +
+                           pool);
+        }
+        return out;
+    }
+    /// Runs the script on the database with the session closed, then opens it again.
+    void sql(const std::string& script) {
+        closeSetUps();
+        EXPECT_EQ(isql(script), "") << script;
+        open();
+    }
+    /// A committed DHCPv6 binding of the address, DUID and IA, in the pool of the object id;
+    /// a delegated prefix of 56 bits with `prefix`.
+    void bind(const std::string& address, const std::string& duid, int32_t iaType, uint32_t iaid,
+              int32_t poolOid, bool prefix = false) {
+        if (prefix)
+            bindAs<CPrstNetworkBinding6>(address, duid, iaType, iaid, poolOid);
+        else
+            bindAs<CPrstAddressBinding6>(address, duid, iaType, iaid, poolOid);
+    }
+    template <class C>
+    void bindAs(const std::string& address, const std::string& duid, int32_t iaType, uint32_t iaid,
+                int32_t poolOid) {
+        auto made = fresh<CIPrstBinding, C>();
+        made->setIPAddress(CIPAddress(address));
+        made->setRelay(CIPAddress("2001:db8:1::1"));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(iaid);
+        made->setIaType(CIAType(iaType));
+        made->setPoolOID(poolOid);
+        made->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        made->setLeaseDuration(600 + iaid);
+        if constexpr (std::is_same_v<C, CPrstNetworkBinding6>)
+            made->setPrefixLen(56);
+        made->commit(kPrstArgument, kPrstDBMode);
+    }
+    /// A client (first) with addresses of both IA types in pools of every kind of lifetime,
+    /// with delegated prefixes in and out of the domain; an address of four clients, the third
+    /// outside the domain and the fourth without a client id; the second with a binding outside
+    /// the domain.
+    void storeVaried() {
+        struct Pool {
+            const char* name;
+            const char* lifetimes; // SET clause of the pool's row
+        } const pools[] = {{"own", "PREF_LT = 1200, VALID_LT = 3600"},
+                           {"zero", "PREF_LT = 0, VALID_LT = 3601"},
+                           {"none", "PREF_LT = NULL, VALID_LT = 1"},
+                           {"nothing", "PREF_LT = NULL, VALID_LT = NULL"},
+                           {"closed", "PREF_LT = 0, VALID_LT = 0"},
+                           {"other", "PREF_LT = 900, VALID_LT = 3600"},
+                           {"twice", "PREF_LT = 700, VALID_LT = 3600"}};
+        std::vector<int32_t> oids;
+        int net = 1;
+        for (const Pool& p : pools)
+            oids.push_back(pool6(p.name, "2001:db8:" + std::to_string(net++) + "::"));
+        uint32_t iaid = 1;
+        for (size_t i = 0; i < oids.size(); ++i)
+            bind("2001:db8:" + std::to_string(i + 1) + "::10", first, i % 2 == 0 ? 1 : 0, iaid++,
+                 oids[i]);
+        bind("2001:db8:8::10", first, 1, iaid++, 0);
+        bind("2001:db8:9::10", first, 1, iaid++, oids[0] + oids.back() + 1000);
+        bind("2001:db8:100::", first, 2, iaid++, 0, true);
+        bind("2001:db8:200::", first, 2, iaid++, 0, true);
+        bind("2001:db8:1::10", second, 1, iaid++, oids[0]);
+        bind("2001:db8:a::10", second, 1, iaid++, oids[1]);
+        bind("2001:db8:300::", second, 2, iaid++, 0, true);
+        bind("2001:db8:1::10", third, 1, iaid++, oids[0]);
+        bind("2001:db8:1::10", fourth, 1, iaid++, oids[0]);
+        std::string script;
+        for (const Pool& p : pools)
+            script += std::string("UPDATE dhcp_apools6 SET ") + p.lifetimes + " WHERE NAME = '" +
+                      p.name + "';\n";
+        // The pool "other" in another domain; "twice" stored again under a newer key, which wins.
+        script +=
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_apools6' WHERE SRC_TABLE "
+            "= "
+            "'0_dhcp_apools6' AND SRC_PK = (SELECT PK FROM dhcp_apools6 WHERE NAME = 'other');\n"
+            "INSERT INTO dhcp_apools6 (PK, OID, NAME, PREF_LT, VALID_LT) SELECT 1000, OID, "
+            "'again', "
+            "500, 3600 FROM dhcp_apools6 WHERE NAME = 'twice';\n"
+            "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE) SELECT 100000, "
+            "DOMAIN_ID, "
+            "1000, SRC_TABLE FROM qel_domain_id WHERE SRC_TABLE = '0_dhcp_apools6' AND SRC_PK = "
+            "(SELECT PK FROM dhcp_apools6 WHERE NAME = 'twice');\n"
+            // Outside the domain: the first client's second prefix, the second client's other
+            // address, the third client's binding at the shared address.
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_nbindings6' WHERE "
+            "SRC_TABLE "
+            "= '0_dhcp_nbindings6' AND SRC_PK = (SELECT PK FROM dhcp_nbindings6 WHERE IPADDR "
+            "STARTING "
+            "WITH '2001:0db8:0200:');\n"
+            "UPDATE qel_domain_id SET DOMAIN_ID = 1, SRC_TABLE = '1_dhcp_abindings6' WHERE "
+            "SRC_TABLE "
+            "= '0_dhcp_abindings6' AND SRC_PK IN (SELECT PK FROM dhcp_abindings6 WHERE (IPADDR "
+            "STARTING WITH '2001:0db8:000a:') OR CLIENT_ID = '" +
+            third +
+            "');\n"
+            // A binding without a client id at the shared address.
+            "UPDATE dhcp_abindings6 SET CLIENT_ID = NULL WHERE CLIENT_ID = '" +
+            fourth + "';\n";
+        sql(script);
+        ASSERT_EQ(rows("SELECT COUNT(*) AS N FROM dhcp_abindings6 WHERE CLIENT_ID IS NULL"),
+                  std::vector<std::string>{"N=1"});
+        open();
+    }
+    int32_t pool6(const std::string& name, const std::string& net) {
+        auto record = fresh<CIPrstPool, CPrstAddressPool6>();
+        record->string("name=" + name + "\nrangestart=" + net + "2\nrangestop=" + net +
+                       "ff\nrelay=" + net + "1\nvalid_lt=3600\nprefix_len=64\n");
+        record->commit(kPrstArgument, kPrstDBMode);
+        return record->oid();
+    }
+};
+
+const char* const kWithClients[] = {"binding6.lq_addr_dom_duid_plt",
+                                    "binding6.lq_addr_dom_duid_plt_pfx"};
+
+} // namespace
+
+// Each statement gives the rows of the one it replaced, as sets (the rows come in no set
+// order), at each address of the varied bindings and at one nobody holds.
+TEST_F(LeaseQueryStatements6, GiveTheRowsOfTheStatementsTheyReplace) {
+    ASSERT_NO_FATAL_FAILURE(storeVaried());
+    const char* const addresses[] = {"2001:db8:1::10", "2001:db8:2::10", "2001:db8:3::10",
+                                     "2001:db8:4::10", "2001:db8:5::10", "2001:db8:6::10",
+                                     "2001:db8:7::10", "2001:db8:8::10", "2001:db8:9::10",
+                                     "2001:db8:a::10", "2001:db8:f::1"};
+    for (const char* statement : kWithClients) {
+        for (const char* address : addresses) {
+            SCOPED_TRACE(std::string(statement) + " " + address);
+            const auto before = rowsOf(std::string(statement) + ".before", address);
+            EXPECT_EQ(rowsOf(statement, address), before);
+            if (std::string(address) == "2001:db8:1::10") {
+                // Four bindings at the address; the first client's nine addresses and the
+                // second's one in the domain, and their prefixes in it.
+                EXPECT_EQ(std::count_if(before.begin(), before.end(),
+                                        [](const std::string& r) { return r[5] == '0'; }),
+                          4);
+                EXPECT_EQ(before.size(),
+                          std::string(statement).find("_pfx") != std::string::npos ? 16u : 14u);
+            }
+        }
+    }
+    // The reader gives what the look-ups by address and by each DUID give.
+    auto source = records();
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        source->bindings6ByAddressWithClients(CIPAddress(address), atAddress, ofClients);
+        const auto byAddress = source->bindingsByAddress(CIPAddress(address));
+        EXPECT_EQ(reportAll(atAddress), reportAll(byAddress));
+        for (const auto& b : atAddress)
+            EXPECT_EQ(b.poolPreferred, CILeaseQueryRecords::Binding::kUnread);
+        std::vector<CILeaseQueryRecords::Binding> expected;
+        std::vector<CHexStore> duids;
+        for (const auto& b : byAddress)
+            if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end()) {
+                duids.push_back(b.clientId);
+                for (const auto& each : source->bindings6ByDuid(b.clientId, CIPAddress("::")))
+                    expected.push_back(each);
+            }
+        EXPECT_EQ(reportAll(ofClients), reportAll(expected));
+        ASSERT_EQ(ofClients.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(ofClients[i].poolPreferred, expected[i].poolPreferred) << i;
+    }
+    // The lifetimes the pools grant, as the statements read them.
+    const auto granted = rowsOf("binding6.lq_addr_dom_duid_plt", "2001:db8:2::10");
+    for (const char* lifetime : {"=1200", "=1800", "=1", "=0", "=-1", "=500"})
+        EXPECT_EQ(std::count_if(granted.begin(), granted.end(),
+                                [&](const std::string& r) {
+                                    return r.size() > std::strlen(lifetime) &&
+                                           r.compare(r.size() - std::strlen(lifetime),
+                                                     std::string::npos, lifetime) == 0;
+                                }) > 0,
+                  true)
+            << lifetime;
+    EXPECT_EQ(std::count_if(granted.begin(), granted.end(),
+                            [](const std::string& r) {
+                                return r.find("POOL_PREF_LT=700") != std::string::npos;
+                            }),
+              0)
+        << "the pool's older row";
+}
+
+// Past one batch of bindings at the address both fill the batch: the reader falls back to the
+// address's own look-up and the clients' look-ups.
+TEST_F(LeaseQueryStatements6, FillABatchAsTheStatementsTheyReplaceDo) {
+    for (int i = 0; i < 1001; ++i)
+        store<CPrstAddressBinding6>("2001:db8:1::7", numbered(i), 100, 30, "2001:db8:1::1");
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    for (const char* statement : kWithClients) {
+        SCOPED_TRACE(statement);
+        size_t before = 0;
+        size_t after = 0;
+        rowsOf(std::string(statement) + ".before", "2001:db8:1::7", &before);
+        rowsOf(statement, "2001:db8:1::7", &after);
+        EXPECT_EQ(before, 1000u);
+        EXPECT_EQ(after, 1000u);
+    }
+}
+
+namespace {
+
+// What the reader gives of a binding by DUID, and what the ordered look-up's row of it gives.
+std::string byDuidLine(const CILeaseQueryRecords::Binding& b) {
+    return reported(b) + " granted " + std::to_string(b.poolPreferred);
+}
+std::string byDuidLine(const std::string& row) {
+    const auto value = [&](const std::string& name) {
+        const size_t at = row.find(name + "=");
+        const size_t from = at + name.size() + 1;
+        return row.substr(from, row.find(' ', from) - from);
+    };
+    CILeaseQueryRecords::Binding b;
+    b.address = CIPAddress(value("IPADDR"));
+    b.relay = CIPAddress(value("RELAY"));
+    b.commitTime = std::stoll(value("LEASE_COMMIT"));
+    b.duration = std::stoll(value("LEASE_DURATION"));
+    b.clientId = CHexStore(value("CLIENT_ID"));
+    b.iaType = std::stoi(value("IATYPE"));
+    b.iaid = static_cast<uint32_t>(std::stoul(value("IAID")));
+    b.prefixLen = std::stoi(value("NET_PREFIX_LEN"));
+    b.poolPreferred = std::stoll(value("POOL_PREF_LT"));
+    return byDuidLine(b);
+}
+
+} // namespace
+
+// The look-ups by DUID read in no set order, the reader setting the order: their rows are those
+// of the ordered look-ups, and the reader gives them in the ordered look-ups' order, on every
+// link and on one, for bindings whose keys were stored in falling order.
+TEST_F(LeaseQueryStatements6, ByDuidInAnyOrderGiveTheOrderedLookUpsRowsInTheirOrder) {
+    ASSERT_NO_FATAL_FAILURE(storeVaried());
+    std::string script;
+    for (int pk : {3002, 3001, 3000}) {
+        const std::string key = std::to_string(pk);
+        const std::string last = std::to_string(pk % 10);
+        for (const char* table : {"dhcp_abindings6", "dhcp_nbindings6"}) {
+            const bool prefixes = table[5] == 'n';
+            script += std::string("INSERT INTO ") + table +
+                      " (PK, OID, IPADDR, RELAY, LEASE_COMMIT, LEASE_DURATION, CLIENT_ID, "
+                      "POOL_OID, IATYPE, IAID" +
+                      (prefixes ? ", PREFIX_LEN" : "") + ") SELECT FIRST 1 " + key +
+                      ", OID, '2001:0db8:00" + (prefixes ? "4" : "0") + last +
+                      ":0000:0000:0000:0000:0010', RELAY, LEASE_COMMIT, LEASE_DURATION, "
+                      "CLIENT_ID, POOL_OID, IATYPE, IAID + " +
+                      key + (prefixes ? ", PREFIX_LEN" : "") + " FROM " + table +
+                      " WHERE CLIENT_ID = '" + first + "' ORDER BY PK;\n" +
+                      "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE) VALUES (" +
+                      std::to_string(pk + (prefixes ? 200000 : 100000)) + ", 0, " + key + ", '0_" +
+                      table + "');\n";
+        }
+    }
+    sql(script);
+    auto source = records();
+    struct Statements {
+        const char* ordered;
+        const char* any;
+        const char* link;
+    } const statements[] = {
+        {"binding6.lq_dom_duid_plt_pfx", "binding6.lq_dom_duid_plt_pfx_any", "::"},
+        {"binding6.lq_dom_duid_relay_plt_pfx", "binding6.lq_dom_duid_relay_plt_pfx_any",
+         "2001:db8:1::1"},
+        {"binding6.lq_dom_duid_relay_plt_pfx", "binding6.lq_dom_duid_relay_plt_pfx_any",
+         "2001:db8:7::1"}};
+    for (const Statements& s : statements) {
+        for (const std::string& duid :
+             {first, second, third, fourth, std::string("00-01-00-01-2A-3B-4C-5D-00-99")}) {
+            SCOPED_TRACE(std::string(s.any) + " " + duid + " on " + s.link);
+            const CStringMap args = lookUpArgs("::", duid, s.link);
+            const auto ordered = rowList(s.ordered, args);
+            const auto any = rowList(s.any, args);
+            EXPECT_EQ(std::multiset<std::string>(any.begin(), any.end()),
+                      std::multiset<std::string>(ordered.begin(), ordered.end()));
+            std::vector<std::string> expected, given;
+            for (const std::string& row : ordered)
+                expected.push_back(byDuidLine(row));
+            for (const auto& b : source->bindings6ByDuid(CHexStore(duid), CIPAddress(s.link)))
+                given.push_back(byDuidLine(b));
+            EXPECT_EQ(given, expected);
+            if (duid == first && std::string(s.link) == "::") {
+                // Keys stored in falling order come in no key order without the sort.
+                EXPECT_EQ(ordered.size(), 16u);
+                EXPECT_NE(any, ordered);
+            }
+        }
+    }
+}
+
+// A DUID of more bindings than a batch holds: the reader gives the ordered look-up's first ones.
+TEST_F(LeaseQueryStatements6, ByDuidPastABatchGivesTheOrderedLookUpsFirstRows) {
+    const std::string many = duid('9');
+    for (int i = 1000; i >= 0; --i) {
+        char address[40];
+        std::snprintf(address, sizeof address, "2001:db8:1::1:%x", i);
+        store<CPrstAddressBinding6>(address, many, 100, 30, "2001:db8:1::1");
+    }
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ffff:ffff");
+    store<CPrstNetworkBinding6>("2001:db8:100::", many, 100, 30, "2001:db8:1::1");
+    // Keys in the order opposite to the rows' places.
+    sql("UPDATE dhcp_abindings6 SET PK = 5000 - PK;\n"
+        "UPDATE qel_domain_id SET SRC_PK = 5000 - SRC_PK WHERE SRC_TABLE = '0_dhcp_abindings6';\n");
+    auto source = records();
+    const auto ordered = rowList("binding6.lq_dom_duid_plt_pfx", lookUpArgs("::", many));
+    ASSERT_EQ(ordered.size(), 1000u);
+    EXPECT_NE(rowList("binding6.lq_dom_duid_plt_pfx_any", lookUpArgs("::", many)), ordered);
+    std::vector<std::string> expected, given;
+    for (const std::string& row : ordered)
+        expected.push_back(byDuidLine(row));
+    for (const auto& b : source->bindings6ByDuid(CHexStore(many), CIPAddress("::")))
+        given.push_back(byDuidLine(b));
+    EXPECT_EQ(given, expected);
 }
