@@ -1204,14 +1204,17 @@ const SpareStep kSpareSteps[] = {
              spoil(*load("fb_types", types));
          }
      }},
-    {"two classes held at once, given back in either order",
+    {"two classes held at once, given back in either order or one through the other's key",
      [](const auto& load, CFbFacade&, uint32_t top, uint32_t types) {
-         for (int i = 0; i < 20; ++i) {
+         for (int i = 0; i < 30; ++i) {
              CDBClonePtr a = load("fb_top", top);
              CDBClonePtr b = load("fb_types", types);
              spoil(*a);
              spoil(*b);
-             if (i % 2 == 0)
+             // The top record's key holds the other, which goes back within the top's release.
+             if (i % 3 == 2)
+                 a->foreignKeys()->find("OTHER_REF").setRecord(b);
+             if (i % 3 == 0)
                  a.reset();
              b.reset();
          }
