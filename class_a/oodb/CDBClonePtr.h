@@ -16,7 +16,11 @@ public:
     CDBClonePtr(const CDBClonePtr& other) { _attach(other._record); }
     /// Takes the other's reference; the other is left empty.
     CDBClonePtr(CDBClonePtr&& other) noexcept : _record(other._record) { other._record = nullptr; }
-    ~CDBClonePtr() { _release(); }
+    /// An empty holder (one moved from, as a rule) makes no call.
+    ~CDBClonePtr() {
+        if (_record != nullptr)
+            _release();
+    }
     /// Nothing happens when both hold the same record.
     CDBClonePtr& operator=(const CDBClonePtr& other);
     /// Takes the other's reference and lets go of the one held before; the other is left

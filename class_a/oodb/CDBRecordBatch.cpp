@@ -30,11 +30,7 @@ void CDBRecordBatch::push_back(const CDBClonePtr& record) {
     push_back(CDBClonePtr(record));
 }
 
-[[gnu::hot]] void CDBRecordBatch::push_back(CDBClonePtr&& record) {
-    if (_records.size() < _records.capacity()) {
-        _records.push_back(std::move(record));
-        return;
-    }
+void CDBRecordBatch::_grow(CDBClonePtr&& record) {
     // Taken out first: the holder may be an element that the reservation moves.
     CDBClonePtr taken(std::move(record));
     _reserve();

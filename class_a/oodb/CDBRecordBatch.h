@@ -3,6 +3,7 @@
 #include "class_a/oodb/CDBClonePtr.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -33,8 +34,13 @@ public:
     void append(const CDBRecordBatch& other);
     /// Adds a holder; a holder that is an element of this batch is safe.
     void push_back(const CDBClonePtr& record);
-    /// Takes the holder's reference; the holder is left empty.
-    void push_back(CDBClonePtr&& record);
+    /// Takes the holder's reference; the holder is left empty. Inline while room is left.
+    [[gnu::always_inline]] void push_back(CDBClonePtr&& record) {
+        if (_records.size() < _records.capacity()) [[likely]]
+            _records.push_back(std::move(record));
+        else
+            _grow(std::move(record));
+    }
     void clear() { _records.clear(); }
     iterator erase(iterator first, iterator last) { return _records.erase(first, last); }
     iterator erase(iterator position) { return _records.erase(position); }
@@ -50,6 +56,8 @@ public:
     const_iterator end() const { return _records.end(); }
 
 private:
+    /// push_back of a batch without room left.
+    void _grow(CDBClonePtr&& record);
     void _reserve() {
         if (_records.capacity() < kReserved)
             _records.reserve(kReserved);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -17,21 +18,64 @@ std::atomic<size_t> prototypesMade{0};
 
 // The records given back on one thread, by prototype number.
 struct Spares {
+    Spares();
     ~Spares();
     std::vector<std::vector<std::unique_ptr<CDBResultClone>>> byPrototype;
 };
 
+// What the thread's give-back path looks at first: the record given back last, which a load of
+// its prototype takes without looking into the lists. The slot is used once the thread's lists
+// exist, since they delete its record when the thread ends.
+struct Ready {
+    CDBResultClone* record = nullptr;
+    size_t number = 0;
+    bool live = false;
+    // Records released while the thread ends, after its spares went, are deleted.
+    bool gone = false;
+};
+
 thread_local Spares spares;
-// Records released while the thread ends, after its spares went, are deleted.
-thread_local bool sparesGone = false;
+thread_local Ready ready;
+
+Spares::Spares() {
+    ready.live = true;
+}
 
 Spares::~Spares() {
-    sparesGone = true;
+    ready.gone = true;
+    ready.live = false;
+    delete std::exchange(ready.record, nullptr);
 }
 
 // Room for a prototype's spares on this thread, made once per prototype and thread.
 [[gnu::cold, gnu::noinline]] void makeRoom(size_t number) {
     spares.byPrototype.resize(number + 1);
+}
+
+// Keeps a record that has let go in its prototype's list, up to kSpares; false when the list
+// is full.
+[[gnu::noinline]] bool keep(size_t number, CDBResultClone* record) {
+    if (spares.byPrototype.size() <= number) [[unlikely]]
+        makeRoom(number);
+    if (spares.byPrototype[number].size() >= CFbTablePrototype::kSpares) [[unlikely]]
+        return false;
+    spares.byPrototype[number].emplace_back(record);
+    return true;
+}
+
+// A record that was in the slot goes to its list, or is deleted when the list is full.
+[[gnu::noinline]] void moveToList(size_t number, CDBResultClone* record) {
+    if (!keep(number, record))
+        delete record;
+}
+
+// The last record of the prototype's list, taken out; null when none waits or the lists went.
+[[gnu::noinline]] CDBResultClone* fromList(size_t number) {
+    if (!ready.live || spares.byPrototype.size() <= number || spares.byPrototype[number].empty())
+        return nullptr;
+    CDBResultClone* record = spares.byPrototype[number].back().release();
+    spares.byPrototype[number].pop_back();
+    return record;
 }
 
 } // namespace
@@ -48,24 +92,26 @@ CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
 [[gnu::hot]] bool CFbTablePrototype::takeBack(CDBResultClone* record) {
     // Records are made again from rows of the stored table only; subclasses carry state of
     // their own that renew does not know.
-    if (_transient || sparesGone || typeid(*record) != typeid(CDBResultClone)) [[unlikely]]
-        return false;
-    if (spares.byPrototype.size() <= _number) [[unlikely]]
-        makeRoom(_number);
-    if (spares.byPrototype[_number].size() >= kSpares) [[unlikely]]
+    if (_transient || ready.gone || typeid(*record) != typeid(CDBResultClone)) [[unlikely]]
         return false;
     // What deletion would release goes now; nested releases may give records back meanwhile.
     record->letGo();
-    spares.byPrototype[_number].emplace_back(record);
+    if (!ready.live) [[unlikely]]
+        return keep(_number, record);
+    // The slot holds the record given back last; the one it held waits in its list.
+    CDBResultClone* const before = std::exchange(ready.record, record);
+    const size_t number = std::exchange(ready.number, _number);
+    if (before != nullptr) [[unlikely]]
+        moveToList(number, before);
     return true;
 }
 
 [[gnu::hot]] CDBResultClone* CFbTablePrototype::spare() {
-    if (sparesGone || spares.byPrototype.size() <= _number ||
-        spares.byPrototype[_number].empty())
+    CDBResultClone* record = ready.record;
+    if (record != nullptr && ready.number == _number) [[likely]]
+        ready.record = nullptr;
+    else if ((record = fromList(_number)) == nullptr)
         return nullptr;
-    CDBResultClone* record = spares.byPrototype[_number].back().release();
-    spares.byPrototype[_number].pop_back();
     record->renew(this, true);
     return record;
 }

@@ -13,7 +13,9 @@ class CFbTable;
 /// and takes its columns from a row or from the table's new row. Records of the transient
 /// prototype are never written. Prototypes live as long as the process, so that records may
 /// outlive the facade that made them; their record caches stay empty. Records whose last
-/// holder lets go wait, a bounded number per thread, to be made again from the next rows.
+/// holder lets go wait, a bounded number per thread, to be made again from the next rows: the
+/// one given back last in a slot that a load of its prototype takes first, the others in
+/// per-prototype lists.
 class CFbTablePrototype : public CDBResultPrototype {
 public:
     CFbTablePrototype(const CFbTable& table, bool transient);
@@ -21,8 +23,8 @@ public:
     const CFbTable& table() const { return _table; }
     bool isTransient() const { return _transient; }
 
-    /// Keeps plain records of the stored table for spare() on the releasing thread, up to
-    /// kSpares.
+    /// Keeps plain records of the stored table for spare() on the releasing thread: the last in
+    /// the thread's slot, up to kSpares more in each prototype's list.
     bool takeBack(CDBResultClone* record) override;
     /// A record given back on this thread, renewed as a refreshable record of this prototype
     /// whose pairs and foreign keys are still to be replaced; null when none waits.

@@ -1,6 +1,7 @@
 // host/db/tests/CFbFacadeTest.cpp
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbFacade.h"
+#include "host/db/CFbTablePrototype.h"
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/tests/support/TestController.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,6 +62,18 @@ protected:
     }
 
     CDBClonePtr newTypes() { return _facade->newRecord(false, "fb_types", 0); }
+
+    // A top record named so and its class levels, stored; the top record comes first.
+    CDBRecordBatch storedTop(const std::string& name) {
+        CDBRecordBatch made;
+        EXPECT_TRUE(
+            _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
+        if (made.size() != 3)
+            return CDBRecordBatch();
+        (*made[0])["TOP_NAME"] = name;
+        EXPECT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
+        return made;
+    }
 
     CDBClonePtr byKey(CFbFacade& facade, const std::string& table, uint32_t key) {
         CDBTagSpecs entry = test::standardEntry(CDBTagNames::selectWithPrimaryKey(), 0, 1);
@@ -957,11 +972,8 @@ const GivenBackCase kGivenBack[] = {
 // A record whose last holder let go may be made again from the next row; whatever was done to
 // it, it comes back as a record read for the first time, and the records it held go with it.
 TEST_F(CFbFacadeTest, ARecordGivenBackComesBackAsARecordReadForTheFirstTime) {
-    CDBRecordBatch made;
-    ASSERT_TRUE(
-        _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
-    (*made[0])["TOP_NAME"] = "top";
-    ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
+    const CDBRecordBatch made = storedTop("top");
+    ASSERT_EQ(made.size(), 3u);
     const uint32_t key = made[0]->primaryKey();
     const Pairs expected = {{"MIDDLE_REF", std::to_string(made[1]->primaryKey())},
                             {"OTHER_REF", "-1"},
@@ -1138,6 +1150,177 @@ TEST_F(CFbFacadeTest, ALoadByKeyAfterAReconnectReadsTheRowAsItIsNow) {
         ASSERT_TRUE(record.isValid()) << reported();
         EXPECT_EQ(pairsOf(*record), expected(row, pk));
     }
+}
+
+// What a caller sees of a record held once: everything renew and a row's fill set.
+std::string describe(const CDBResultClone& record) {
+    std::string out = record.tableName() + '|' + record.string() + '|' + record.separator() +
+                      '|' + std::to_string(record.escape()) + '|' +
+                      std::to_string(record.isLoaded()) + std::to_string(record.isModified()) +
+                      std::to_string(record.isDeleted()) + std::to_string(record.refreshable()) +
+                      std::to_string(record.key_comp().caseSensitive()) + '|' +
+                      std::to_string(record.reservedKey()) + '|' +
+                      std::to_string(record.refCount()) + '|' +
+                      std::to_string(record.largeBlobs() != nullptr) + '|' +
+                      std::to_string(record.session() != nullptr);
+    if (record.foreignKeys() == nullptr)
+        return out + "|no keys";
+    for (const auto& [column, value] : *record.foreignKeys())
+        out += '|' + column + std::to_string(value.isStale()) +
+               std::to_string(value.record().isValid());
+    return out;
+}
+
+// What callers leave behind in a record before its last holder lets go.
+void spoil(CDBResultClone& record) {
+    record.markDeleted();
+    record.setLoaded(false);
+    record.setRefreshable(false);
+    record.reserveKey(5);
+    record.setTableName("fb_spoilt");
+    static_cast<CStringMap&>(record) = CStringMap("PK=7;EXTRA=x", ";", '\\');
+}
+
+struct SpareStep {
+    const char* name;
+    /// Loads through the test's load, which checks each record it gets.
+    void (*run)(const std::function<CDBClonePtr(const std::string&, uint32_t)>& load,
+                CFbFacade& facade, uint32_t top, uint32_t types);
+};
+
+// Orders of loads and give-backs: the same record again and again, two classes, records held
+// while others load, loads that find nothing or are refused, batches, a record taken and given
+// back without its row.
+const SpareStep kSpareSteps[] = {
+    {"one record given back and made again many times",
+     [](const auto& load, CFbFacade&, uint32_t, uint32_t types) {
+         for (int i = 0; i < 200; ++i)
+             spoil(*load("fb_types", types));
+     }},
+    {"two classes interleaved",
+     [](const auto& load, CFbFacade&, uint32_t top, uint32_t types) {
+         for (int i = 0; i < 50; ++i) {
+             spoil(*load("fb_top", top));
+             spoil(*load("fb_types", types));
+         }
+     }},
+    {"two classes held at once, given back in either order or one through the other's key",
+     [](const auto& load, CFbFacade&, uint32_t top, uint32_t types) {
+         for (int i = 0; i < 30; ++i) {
+             CDBClonePtr a = load("fb_top", top);
+             CDBClonePtr b = load("fb_types", types);
+             spoil(*a);
+             spoil(*b);
+             // The top record's key holds the other, which goes back within the top's release.
+             if (i % 3 == 2)
+                 a->foreignKeys()->find("OTHER_REF").setRecord(b);
+             if (i % 3 == 0)
+                 a.reset();
+             b.reset();
+         }
+     }},
+    {"a record still held while the next load runs",
+     [](const auto& load, CFbFacade&, uint32_t, uint32_t types) {
+         CDBClonePtr held = load("fb_types", types);
+         for (int i = 0; i < 10; ++i) {
+             CDBClonePtr next = load("fb_types", types);
+             EXPECT_NE(next.get(), held.get());
+             spoil(*next);
+         }
+         (*held)["V"] = "held";
+         EXPECT_EQ(held->get("V"), "held");
+         EXPECT_EQ(held->refCount(), 1);
+     }},
+    {"a load that finds nothing and one that is refused",
+     [](const auto& load, CFbFacade& facade, uint32_t, uint32_t types) {
+         spoil(*load("fb_types", types));
+         CDBSelectSpec spec;
+         spec.setStatement(CDBTagNames::selectWithPrimaryKey());
+         for (const char* key : {"999999", "1 OR 1=1"}) {
+             spec.setArgument(CDBTagNames::pk(), key);
+             CDBRecordBatch none;
+             facade.fastSelect(spec, none, kPrstDBMode, 0, 2, "fb_types", 3);
+             EXPECT_TRUE(none.empty()) << key;
+         }
+         spoil(*load("fb_types", types));
+     }},
+    {"a batch of one and a batch of many given back together",
+     [](const auto& load, CFbFacade&, uint32_t top, uint32_t types) {
+         for (size_t size : {1u, 2u, 70u, 3u}) {
+             std::vector<CDBClonePtr> batch;
+             for (size_t i = 0; i < size; ++i)
+                 batch.push_back(load(i % 3 == 0 ? "fb_top" : "fb_types", i % 3 == 0 ? top : types));
+             for (auto& record : batch)
+                 spoil(*record);
+         }
+     }},
+    {"a record taken and given back before its row was read",
+     [](const auto& load, CFbFacade&, uint32_t, uint32_t types) {
+         CDBClonePtr record = load("fb_types", types);
+         auto* prototype = dynamic_cast<CFbTablePrototype*>(record->prototype());
+         ASSERT_NE(prototype, nullptr);
+         spoil(*record);
+         record.reset();
+         // As a load whose row fails to convert leaves it: half filled, then let go.
+         CDBClonePtr taken(prototype->spare());
+         ASSERT_TRUE(taken.isValid());
+         (*taken)["V"] = "half";
+         taken.reset();
+         spoil(*load("fb_types", types));
+     }},
+};
+
+// Records given back wait on their thread (the last in a slot, the others in lists by
+// prototype) to be made again; in any order of loads and give-backs, each load reads as the
+// record the facade makes new for the row.
+TEST_F(CFbFacadeTest, RecordsGivenBackInAnyOrderReadAsRecordsMadeNew) {
+    const uint32_t top = [&] {
+        const CDBRecordBatch made = storedTop("top");
+        return made.empty() ? 0 : made[0]->primaryKey();
+    }();
+    ASSERT_NE(top, 0u);
+    CDBClonePtr types = newTypes();
+    (*types)["V"] = "types";
+    (*types)["X"] = "a blob";
+    ASSERT_TRUE(_facade->commitClone(types, kPrstDBMode)) << reported();
+    const uint32_t typesKey = types->primaryKey();
+    types.reset();
+
+    // Made new: no record of these tables was given back yet, and those held are not taken.
+    std::map<std::string, std::string> fresh;
+    std::vector<CDBClonePtr> held;
+    for (int i = 0; i < 3; ++i)
+        for (const auto& [table, key] : {std::pair<std::string, uint32_t>{"fb_top", top},
+                                         std::pair<std::string, uint32_t>{"fb_types", typesKey}}) {
+            held.push_back(byKey(*_facade, table, key));
+            ASSERT_TRUE(held.back().isValid()) << reported();
+            const std::string text = describe(*held.back());
+            EXPECT_EQ(fresh.emplace(table, text).first->second, text) << table;
+        }
+    EXPECT_NE(fresh["fb_top"].find("|MIDDLE_REF10|OTHER_REF10"), std::string::npos)
+        << fresh["fb_top"];
+    held.clear();
+
+    const CDBResultClone* last = nullptr;
+    const auto load = [&](const std::string& table, uint32_t key) {
+        CDBClonePtr record = byKey(*_facade, table, key);
+        EXPECT_TRUE(record.isValid()) << reported();
+        if (record.isValid()) {
+            EXPECT_EQ(describe(*record), fresh[table]) << table;
+        }
+        return record;
+    };
+    for (const SpareStep& step : kSpareSteps) {
+        SCOPED_TRACE(step.name);
+        step.run(load, *_facade, top, typesKey);
+    }
+
+    // The record given back last is the one the next load of its class takes.
+    CDBClonePtr record = load("fb_types", typesKey);
+    last = record.get();
+    spoil(*record);
+    record.reset();
+    EXPECT_EQ(load("fb_types", typesKey).get(), last);
 }
 
 struct ArgumentsCase {
