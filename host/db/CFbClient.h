@@ -42,8 +42,14 @@ public:
     /// Pages the engine caches for a database: 1 GB of 8 KB pages, which hold what lease
     /// queries read at a million bindings of each family (the bindings, their memberships and
     /// the key indexes, some 110,000 pages), so that an answer reads no page from the file.
-    /// The memory is taken as pages are read.
+    /// The pages' memory is taken as they are read; their descriptors, about 60 MB, at the
+    /// start. The address sanitizer's build, whose tests run many hosts at once at several
+    /// times a host's usual memory, keeps 256 MB: about 60 MB a host less.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kCachePages = 32768;
+#else
     static constexpr int kCachePages = 131072;
+#endif
     /// The cache size from which the engine would stop reading through the system's file
     /// cache (the engine's own default is 65,536 pages): above `kCachePages`, so that pages
     /// not yet cached are still read from memory after a restart.
