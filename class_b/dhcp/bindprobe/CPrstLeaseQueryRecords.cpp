@@ -670,6 +670,21 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
+// The bindings of a look-up's rows in part and key order, each once, as convertRows makes
+// them, the rows whose PART is not 0 to `others` when given.
+void convertInPartAndKeyOrder(const CIPrstBinding& prototype, CDBRecordBatch& rows,
+                              std::vector<CILeaseQueryRecords::Binding>& out,
+                              std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
+    // The rows' texts, found once for their order and read again there; emptied however this
+    // ends, so that none points into a row past it.
+    thread_local std::vector<RowTexts> texts;
+    struct Empty {
+        ~Empty() { texts.clear(); }
+    } empty;
+    inPartAndKeyOrderOnce(rows, texts);
+    convertRows(prototype, rows, out, 0, others, &texts);
+}
+
 // Whether the look-ups' filter is one domain, which the statements that read pools or network
 // bindings beside the address bindings take as <NAME>_DOMAIN_ID and <NAME>_SRC_TABLE.
 bool oneDomain() {
@@ -764,13 +779,7 @@ void selectByDuidInParts(CIPrstBinding* prototype, const CHexStore& duid, const 
         selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
         return;
     }
-    // Emptied however this ends, so that none points into a row past it.
-    thread_local std::vector<RowTexts> texts;
-    struct Empty {
-        ~Empty() { texts.clear(); }
-    } empty;
-    inPartAndKeyOrderOnce(rows, texts);
-    convertRows(*prototype, rows, out, 0, nullptr, &texts);
+    convertInPartAndKeyOrder(*prototype, rows, out);
 }
 
 // Whether the prefix of the length holds the address.
@@ -939,14 +948,7 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         atAddress = bindingsByAddress(address);
         return false;
     }
-    // The rows' texts, found once for their order and read again there; emptied however this
-    // ends, so that none points into a row past it.
-    thread_local std::vector<RowTexts> texts;
-    struct Empty {
-        ~Empty() { texts.clear(); }
-    } empty;
-    inPartAndKeyOrderOnce(rows, texts);
-    convertRows(*prototype, rows, atAddress, 0, &ofClients, &texts);
+    convertInPartAndKeyOrder(*prototype, rows, atAddress, &ofClients);
     if (atAddress.empty()) {
         ofClients.clear();
         atAddress = _prefixesHolding(address, factory);
