@@ -776,6 +776,8 @@ void selectByDuidInParts(CIPrstBinding* prototype, const CHexStore& duid, const 
     lookUpByDuid(prototype, duid, link, kByDuidPfxAnyOrder, kByDuidOnLinkPfxAnyOrder, rows, pools,
                  prefixes);
     if (rows.size() >= static_cast<size_t>(kBatch)) {
+        // Its records go back before the ordered look-up reads as many again.
+        rows.clear();
         selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
         return;
     }

@@ -1301,7 +1301,6 @@ TEST_F(CFbFacadeTest, RecordsGivenBackInAnyOrderReadAsRecordsMadeNew) {
         << fresh["fb_top"];
     held.clear();
 
-    const CDBResultClone* last = nullptr;
     const auto load = [&](const std::string& table, uint32_t key) {
         CDBClonePtr record = byKey(*_facade, table, key);
         EXPECT_TRUE(record.isValid()) << reported();
@@ -1317,7 +1316,7 @@ TEST_F(CFbFacadeTest, RecordsGivenBackInAnyOrderReadAsRecordsMadeNew) {
 
     // The record given back last is the one the next load of its class takes.
     CDBClonePtr record = load("fb_types", typesKey);
-    last = record.get();
+    const CDBResultClone* const last = record.get();
     spoil(*record);
     record.reset();
     EXPECT_EQ(load("fb_types", typesKey).get(), last);
