@@ -124,11 +124,23 @@ uint8_t* CDNSNameIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
 void CDNSNameIO::_decode(const uint8_t* p, const uint8_t* end, Values& values,
                          const COption& option, const uint8_t* value, uint32_t length) const {
     std::string name;
+    // Whether the option is a client FQDN, whose names ended by the root label are full: their
+    // text ends in "." (the writer leaves the root label off a name without it). Found at the
+    // first such name.
+    int fqdn = -1;
     while (p < end) {
         const uint8_t n = *p++;
         if (n == 0) {
             // A zero byte without labels before it is the root name.
-            values.push_back(name.empty() ? std::string(1, '.') : name);
+            if (name.empty()) {
+                values.emplace_back(1, '.');
+                continue;
+            }
+            if (fqdn == -1)
+                fqdn = _clientFQDNLabels(option) ? 1 : 0;
+            if (fqdn == 1)
+                name += '.';
+            values.push_back(name);
             name.clear();
             continue;
         }
@@ -169,12 +181,7 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
         return end;
     }
     if (w == 0) {
-        const size_t before = values.size();
         _decode(data, end, values, option, data, length);
-        // In option 81 a name ended by the root label is full: its text ends in ".".
-        if (end[-1] == 0 && values.size() > before && _clientFQDNLabels(option) &&
-            values.back().back() != '.')
-            values.back() += '.';
         return end;
     }
     for (const uint8_t* p = data; p < end;) {

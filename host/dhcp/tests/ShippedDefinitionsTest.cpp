@@ -190,6 +190,39 @@ TEST(ShippedDefinitions, AHostNameSplitInTwoIsJoined) {
     EXPECT_EQ(back->string(), store->string());
 }
 
+// A client FQDN's names, each ended by the root label or not: every name keeps its own form
+// through the text and the write, not only the last (an earlier full name was written back
+// partial, which joined it to the next).
+TEST(ShippedDefinitions, EachClientFQDNNameKeepsWhetherItIsFull) {
+    const std::unique_ptr<CHostDHCPContext> contexts[] = {shipped(4), shipped(6)};
+    const Vector cases[] = {
+        {"two full names", 6, "00 27 00 07 01 01 61 00 01 62 00",
+         "client-fqdn = { flags = 1 }, { domain-name = \"a.\", \"b.\" }\n", nullptr},
+        {"a full name, then a partial one", 6, "00 27 00 06 01 01 61 00 01 62",
+         "client-fqdn = { flags = 1 }, { domain-name = \"a.\", \"b\" }\n", nullptr},
+        {"a full name, then the root", 6, "00 27 00 05 01 01 61 00 00",
+         "client-fqdn = { flags = 1 }, { domain-name = \"a.\", \".\" }\n", nullptr},
+        {"two full names, label encoded", 4, "51 09 05 00 00 01 61 00 01 62 00",
+         "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"a.\", \"b.\" "
+         "}\n",
+         nullptr},
+    };
+    for (const auto& v : cases) {
+        SCOPED_TRACE(v.name);
+        CHostDHCPContext& context = *contexts[v.family == 4 ? 0 : 1];
+        COptionPtr store = newStore(context);
+        EXPECT_EQ(readArea(store, bytes(v.wire)), 0u);
+        EXPECT_EQ(store->string(), v.text);
+        EXPECT_EQ(written(store), v.wire);
+        COptionPtr back = newStore(context);
+        readArea(back, bytes(written(store)));
+        EXPECT_EQ(back->string(), v.text);
+        COptionPtr fromText = newStore(context);
+        fromText->string(std::string(v.text));
+        EXPECT_EQ(written(fromText), v.wire);
+    }
+}
+
 TEST(ShippedDefinitions, FillTheCataloguesOfBothFamilies) {
     const auto v4 = shipped(4);
     const auto v6 = shipped(6);
