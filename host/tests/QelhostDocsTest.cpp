@@ -260,7 +260,8 @@ TEST(QelhostDocs, NamesBuiltBenchmarksAndFiltersThatSelectSome) {
         command += "'" + program + "' --benchmark_list_tests";
         if (c.hasFilter)
             command += " --benchmark_filter='" + c.filter + "'";
-        const auto out = qel::test::runCommand(command + " 2>&1");
+        // The names on standard output; a filter that matches none is told on standard error only.
+        const auto out = qel::test::runCommand(command + " 2>/dev/null");
         EXPECT_EQ(exitStatus(out), 0) << out.text;
         EXPECT_FALSE(splitLines(out.text).empty()) << "no benchmark matches '" << c.filter << "'";
     }
