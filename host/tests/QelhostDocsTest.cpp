@@ -268,3 +268,75 @@ TEST(QelhostDocs, NamesBuiltBenchmarksAndFiltersThatSelectSome) {
 }
 
 } // namespace
+
+namespace {
+
+/// A row of the operations page's table of record classes.
+struct RecordClass {
+    std::string record;
+    std::string query;
+    std::vector<std::string> keys;
+    std::string required;
+};
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> items;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<RecordClass> recordClasses(const std::string& page) {
+    std::vector<RecordClass> rows;
+    const std::regex row(R"(^\| `(sync_[a-z_]+)`[^|]* \| (\d+) \| ([A-Z_, ]+) \| [^|]+ \| ([^|]+) \|$)",
+                         std::regex::multiline);
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), row);
+         it != std::sregex_iterator(); ++it)
+        rows.push_back({(*it)[1], (*it)[2], commaList((*it)[3]), (*it)[4]});
+    return rows;
+}
+
+} // namespace
+
+// Each class's first required field, as the operations page lists them, is the one a record
+// with nothing but its query is refused for.
+TEST(QelhostDocs, RefusesARecordWithOnlyItsQueryForTheFirstRequiredFieldThePageNames) {
+    TempFolder folder;
+    for (const char* dir : {"plugins", "storage"})
+        fs::create_directory(folder.file(dir));
+    fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string conf = folder.write(
+        "qel.conf", "system.storage.path=" + folder.file("storage") + "\nsystem.db.path=" +
+                        folder.file("db") + "\nsystem.db.name=records\nsystem.log.levels=error\n");
+    const std::vector<RecordClass> rows =
+        recordClasses(readWhole(repositoryRoot() / "docs" / "operations.md"));
+    ASSERT_EQ(rows.size(), 17u);
+    for (const RecordClass& row : rows) {
+        SCOPED_TRACE(row.record);
+        std::string record = row.record + "\n_event_operation=add\nquery=" + row.query + "\n";
+        for (const std::string& key : row.keys)
+            record += "query." + key + "=" + (key == "IPADDR" ? "10.0.0.5" : "1") + "\n";
+        const std::string file = folder.write("one.records", record);
+        HostProcess host({"--config", conf, "--plugins", folder.file("plugins"), "--records", file,
+                          "--once"});
+        const int status = host.wait();
+        if (row.required == "none")
+            continue;
+        // "DHCPv4: a, b; DHCPv6: ..." lists the DHCPv4 fields first, the records' default family.
+        std::string fields = row.required;
+        if (fields.rfind("DHCPv4: ", 0) == 0)
+            fields = fields.substr(8, fields.find(';') - 8);
+        const std::string first = commaList(fields).front();
+        EXPECT_EQ(status, 1) << host.output();
+        const std::vector<std::string> refused =
+            linesStartingWith(host.output(), {"(error) host: Cannot apply the record at line 1"});
+        ASSERT_EQ(refused.size(), 1u) << host.output();
+        EXPECT_NE(refused[0].find("'" + first + "'"), std::string::npos) << refused[0];
+    }
+}
