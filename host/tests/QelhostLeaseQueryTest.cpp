@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,60 @@ void binding4(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
 }
 
 } // namespace
+
+// With the counters plug-in the host logs a sample of each family every "stats.sample_rate"
+// seconds and answers "query_counters_4" with the last one, as qelconsole reads it.
+TEST_F(LeaseQueryHost, LogsAndAnswersTheCountersOfDiscoversAndLeaseQueries) {
+    fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libtallyhook.so",
+                       folder.file("plugins/tallyhook.so"));
+    writeConfig("stats.sample_rate=1\n");
+    HostProcess& running = serve();
+    Client from(4, ports[4]);
+    // A DISCOVER gets no answer: the host leases nothing.
+    const std::vector<unsigned char> discover = bytesOf(qel::host::test::kPackets[0].bytes);
+    for (int i = 0; i < 20; ++i)
+        from.send(discover.data(), discover.size());
+    std::string answer;
+    EXPECT_FALSE(from.receive(answer, 300));
+    for (const char* name : {"v4 by address", "v4 by expired address", "v4 by address of no pool",
+                             "v4 by client id", "v4 by hardware address"}) {
+        ASSERT_EQ(queries.count(name), 1u) << name;
+        from.send(queries.at(name).data(), queries.at(name).size());
+        EXPECT_TRUE(from.receive(answer, 5000)) << name;
+    }
+    // One datagram thread handles the family in order: a sample with the fifth lease query
+    // holds every discover.
+    ASSERT_TRUE(running.readUntilCount("packets.v4_lease_query=5", 1)) << running.output();
+    std::string line;
+    for (const std::string& l : splitLines(running.output()))
+        if (l.find("packets.v4_lease_query=5") != std::string::npos) {
+            line = l;
+            break;
+        }
+    // No binding is stored: each lease query is answered "unknown".
+    EXPECT_EQ(line, "(info) host: Counters of DHCPv4 context 'dhcpv4': packets.v4_discover=20, "
+                    "packets.v4_lease_query=5, packets.v4_lease_unknown=5, packets.input=25.");
+    // Through the console client: the sample, one counter a field.
+    const qel::test::CommandOutput queried =
+        qel::test::runCommand(buildFolder() + "/host/qelconsole --query query_counters_4 127.0.0.1:" +
+                              std::to_string(ports[4]));
+    EXPECT_EQ(queried.status, 0) << queried.text;
+    EXPECT_TRUE(std::regex_search(queried.text,
+                                  std::regex(R"(^sampled=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\t)")))
+        << queried.text;
+    // The sample logged, or a later one with the same counts (the query itself is counted from
+    // the next sample on).
+    const size_t fields = queried.text.find('\t');
+    ASSERT_NE(fields, std::string::npos) << queried.text;
+    EXPECT_EQ(queried.text.substr(fields),
+              "\tpackets.v4_discover=20\tpackets.v4_lease_query=5\tpackets.v4_lease_unknown=5"
+              "\tpackets.input=25\n");
+    // DHCPv6 saw nothing but its opening.
+    const qel::test::CommandOutput six = qel::test::runCommand(
+        buildFolder() + "/host/qelconsole --query query_counters_6 [::1]:" + std::to_string(ports[6]));
+    EXPECT_EQ(six.text.find("packets.v6"), std::string::npos) << six.text;
+    stop();
+}
 
 TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
