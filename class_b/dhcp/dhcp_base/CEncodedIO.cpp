@@ -184,7 +184,8 @@ bool readsList(const COptionAttributes& definition) {
     const uint32_t prefix = definition.elementAttributes().lenPrefixWidth();
     if (type == COptionType::SUBENCODED || type == COptionType::TOPENCODED)
         return prefix == 0;
-    return type != COptionType::CONTROL && (definition.elementAttributes().arrayed() || prefix != 0);
+    return type != COptionType::CONTROL &&
+           (definition.elementAttributes().arrayed() || prefix != 0);
 }
 
 } // namespace
@@ -533,7 +534,8 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
             const auto raw = members.find("value");
             const std::string value = raw == members.end() ? std::string() : raw->second;
             COptionPtr child;
-            if (COptionFactory::keepsUnknownChildren(parent) && path.depth() == prefix.depth() + 1 &&
+            if (COptionFactory::keepsUnknownChildren(parent) &&
+                path.depth() == prefix.depth() + 1 &&
                 lookup->findShared(path, vendorID) == nullptr) {
                 child = factory->createOpaque(static_cast<int32_t>(path.back()), vendorID, parent);
             } else {

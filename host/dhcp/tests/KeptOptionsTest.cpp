@@ -5,6 +5,7 @@
 // for byte by the side that sends it.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/tests/support/CapturedPackets.h"
 #include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
 #include "host/dhcp/tests/support/ShippedContext.h"
@@ -231,6 +232,20 @@ TEST(KeptOptions, EveryDHCPv6OptionOfTheCapturesIsKeptInItsLayerAndWrittenBackAs
         ASSERT_FALSE(record.empty());
         EXPECT_EQ(writtenAlone(store, c.tag), hex(record));
         EXPECT_EQ(line(store, c.text).rfind(c.text, 0), 0u) << line(store, c.text);
+        // The text and JSON forms of a container give its bytes again, sub-options kept as
+        // bytes included.
+        if (c.tag != 23 && c.tag != 31) {
+            COptionPtr option = store->find(CTagPath(c.tag));
+            COptionFactoryPtr factory = context->familyProvider()->optionFactory();
+            COptionPtr fromText = factory->createByTag(static_cast<int32_t>(c.tag), CVendorID(0),
+                                                       nullptr, true);
+            fromText->string(option->string());
+            EXPECT_EQ(hex(writeOption(fromText)), hex(record));
+            COptionPtr fromJSON = factory->createByTag(static_cast<int32_t>(c.tag), CVendorID(0),
+                                                       nullptr, true);
+            fromJSON->json(option->json());
+            EXPECT_EQ(hex(writeOption(fromJSON)), hex(record));
+        }
 
         // A client's message is written by a client (a relay's layers are a relay's to write),
         // a relayed server's message with its layers.

@@ -339,8 +339,8 @@ TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
          "message-type 1\nhostname 1\nend\n", true},
         {"flag of 2 bytes", record(19, {1, 0}), "message-type 1\nhostname 1\nend\n", true},
         // Elements with length prefixes, and none of them: an empty list, written back.
-        {"user class of no bytes", record(77, {}), "message-type 1\nuser_class 0\nhostname 1\nend\n",
-         false},
+        {"user class of no bytes", record(77, {}),
+         "message-type 1\nuser_class 0\nhostname 1\nend\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
