@@ -72,6 +72,16 @@ std::vector<Area> layers6(const Bytes& datagram) {
     return out;
 }
 
+/// scapy's view of a DHCPv4 datagram: each option's code and value (hex for bytes), one a line
+/// after a first empty one.
+const char* const kScapyOptions =
+    "from scapy.layers.dhcp import BOOTP, DHCP, DHCPRevOptions\n"
+    "print()\n"
+    "for o in BOOTP(bytes.fromhex(sys.argv[1]))[DHCP].options:\n"
+    "    if isinstance(o, tuple):\n"
+    "        code = DHCPRevOptions[o[0]][0] if o[0] in DHCPRevOptions else o[0]\n"
+    "        print(code, o[1].hex() if isinstance(o[1], bytes) else o[1])\n";
+
 bool sentByServer6(uint8_t type) {
     return type == 2 || type == 7 || type == 10 || type == 13 || type == 15;
 }
@@ -210,6 +220,18 @@ TEST(KeptOptions, EveryOptionOfTheCapturesIsKeptAndWrittenBackAsItCame) {
         again.unknownSetFromRaw(out, length, kUnset);
         EXPECT_EQ(again.string(), packet.string());
         EXPECT_EQ(failure(again), c.failure);
+
+        // scapy finds the vendor class and the vendor data in the write, as they came.
+        if (c.tag != 43 && c.tag != 60) continue;
+        const std::string text = scapyDissect(kScapyOptions, out, length);
+        if (text.empty()) continue; // python3 with scapy is not installed
+        std::string value;
+        for (size_t i = 2; i < record.size(); ++i) {
+            value += "0123456789abcdef"[record[i] >> 4];
+            value += "0123456789abcdef"[record[i] & 15];
+        }
+        EXPECT_NE(text.find("\n" + std::to_string(c.tag) + " " + value + "\n"), std::string::npos)
+            << text;
     }
 }
 
