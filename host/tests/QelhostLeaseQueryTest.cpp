@@ -377,13 +377,33 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
         const char* settings;
         std::vector<const char*> v4, v4Absent, v6, v6Absent;
         std::vector<std::string> errors = {};
+        // What a query with a request list is answered: every stored option there is, or
+        // those the filter allows.
+        std::vector<const char*> listed = {}, listedAbsent = {};
     } rounds[] = {
-        // Only the listed options come from the history; a requestor not listed is told so.
+        // Only the listed options come from the history for a request list; a requestor not
+        // listed is told so.
         {"ipv4.dhcpv4.lq.options.allowed=1\nipv6.dhcpv6.lq.sources.allowed=::2\n",
-         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
-         {"Host Name", "Option: (61)"},
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Host Name: host-a"},
+         {},
          {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
-         {"Client Data"}},
+         {"Client Data"},
+         {},
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
+         {"Host Name", "Option: (51)", "Option: (61)"}},
+        // The DHCPv4 option filter applies to a request list alone: without one every stored
+        // option comes, with the lease time (RFC 4388 section 6.4.2); the DHCPv6 client data,
+        // with or without an option request, is never filtered.
+        {"ipv4.dhcpv4.lq.options.allowed=3,6,43/2\nipv6.dhcpv6.lq.options.allowed=3,6,43/2\n",
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Host Name: host-a",
+          "Option: (61) Client identifier", "Option: (51) IP Address Lease Time"},
+         {},
+         {"Option: Leasequery Client Data (45)", "IPv6 address: 2001:db8::5", "Valid lifetime: ",
+          "Option: Client Last Transaction Time (46)"},
+         {"Status code"},
+         {},
+         {"DHCP: Lease Active (13)"},
+         {"Subnet Mask", "Host Name", "Option: (51)", "Option: (61)"}},
         // One bad entry denies every source.
         {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1, bogus\n"
          "ipv6.dhcpv6.lq.sources.allowed=::1, ::zz\n",
@@ -408,7 +428,10 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
         writeConfig(r.settings);
         serve();
         check(4, {{"v4 by address", r.v4, r.v4Absent}});
-        check(6, {{"v6 by address", r.v6, r.v6Absent}});
+        check(6, {{"v6 by address", r.v6, r.v6Absent},
+                  {"v6 by address asking for options", r.v6, r.v6Absent}});
+        if (!r.listed.empty())
+            check(4, {{"v4 by address with a request list", r.listed, r.listedAbsent}});
         stop(r.errors);
     }
 }
