@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libsnmp-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird3.0-server
   python3-scapy
   tshark
   kea-dev libboost-dev

@@ -126,6 +126,9 @@ int64_t integerOf(const std::string& text, const char* method, const std::string
 
 CFbFacade::CFbFacade(CMasterController* controller) : _controller(controller) {}
 
+CFbFacade::CFbFacade(CMasterController* controller, CFbConnection connection)
+    : _controller(controller), _connection(std::move(connection)) {}
+
 CFbFacade::~CFbFacade() {
     try {
         closeDatabase();
@@ -178,8 +181,8 @@ bool CFbFacade::initDatabase(const std::string& name, const std::string& path, i
     return _guard([&] {
         closeDatabase();
         bool created = false;
-        _attachment = CFbDatabase::open(path, name, created);
-        _file = CFbDatabase::fileName(path, name);
+        _attachment = CFbDatabase::open(_connection, path, name, created);
+        _file = _connection.address(CFbDatabase::fileName(path, name));
         _read = _attachment->begin(CFbAttachment::Access::Read);
         return true;
     });

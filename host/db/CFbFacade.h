@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/standard/CStringMap.h"
+#include "host/db/CFbConnection.h"
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,8 @@ class CFbFacade : public CIDBFacade {
 public:
 
     explicit CFbFacade(CMasterController* controller);
+    /// A facade whose database lies where the connection says.
+    CFbFacade(CMasterController* controller, CFbConnection connection);
     ~CFbFacade() override;
 
     void closeDatabase() override;
@@ -182,6 +185,7 @@ private:
     void _closeCursorsOf(CFbTransaction* transaction);
 
     CMasterController* _controller;
+    CFbConnection _connection;
     std::string _file;
     std::string _lastFailure;
     int32_t _mode = 1;
