@@ -173,6 +173,15 @@ void CFbAttachment::detach() {
     _status.clear();
 }
 
+bool CFbAttachment::alive() {
+    if (_attachment == nullptr || CFbClient::stopped())
+        return false;
+    _attachment->ping(_status.get());
+    const bool answered = !_status.failed();
+    _status.clear();
+    return answered;
+}
+
 void CFbAttachment::drop() {
     if (_attachment == nullptr || CFbClient::stopped()) {
         _attachment = nullptr;

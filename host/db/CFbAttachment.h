@@ -43,6 +43,8 @@ public:
 
     /// Detaches now; rollback of what is still running is the engine's.
     void detach();
+    /// Whether the database still answers (a server's may be gone); never throws.
+    bool alive();
     /// Removes the database, detaching; never throws (a failure leaves the file).
     void drop();
     Firebird::IAttachment* get() const { return _attachment; }

@@ -65,7 +65,16 @@ protected:
 };
 
 TEST_F(QelhostServerDatabase, CreatesTheDatabaseOnTheServerAndFindsItOnTheNextStart) {
-    const std::string conf = config();
+    // The password's stored form as the operator makes it: with the password tool, on the
+    // host's configuration before the database keys are in it.
+    const std::string bare = _folder.write(
+        "tool.conf", "system.storage.path=" + _folder.file("storage") + "\n");
+    const qel::test::CommandOutput tool = qel::test::runCommand(
+        "echo '" + _server.password() + "' | " + QEL_HOST_PROGRAM + " --password --config " +
+        bare + " 2>&1");
+    ASSERT_EQ(tool.status, 0) << tool.text;
+    const std::string stored = tool.text.substr(0, tool.text.find('\n'));
+    const std::string conf = config("system.db.password=" + stored + "\n");
     for (const char* verb : {"Created", "Opened"}) {
         SCOPED_TRACE(verb);
         HostProcess host(hostArgs(conf, true), QEL_HOST_PROGRAM);
