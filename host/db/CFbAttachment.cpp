@@ -129,7 +129,8 @@ std::unique_ptr<CFbAttachment> CFbAttachment::_attach(const CFbConnection& conne
     status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::attach",
                  CMessage("Cannot open database '%1'.") << path);
     return std::unique_ptr<CFbAttachment>(
-        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher()));
+        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
+                          connection.remote()));
 }
 
 std::unique_ptr<CFbAttachment> CFbAttachment::create(const CFbConnection& connection,
@@ -144,12 +145,13 @@ std::unique_ptr<CFbAttachment> CFbAttachment::create(const CFbConnection& connec
     status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::create",
                  CMessage("Cannot create database '%1'.") << path);
     return std::unique_ptr<CFbAttachment>(
-        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher()));
+        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
+                          connection.remote()));
 }
 
 CFbAttachment::CFbAttachment(Firebird::IAttachment* attachment, const std::string& path,
-                             bool direct)
-    : _attachment(attachment), _path(path), _direct(direct) {
+                             bool direct, bool remote)
+    : _attachment(attachment), _path(path), _direct(direct), _remote(remote) {
     _writeParameters = makeTransactionParameters(Access::Write, _status);
     _readParameters = makeTransactionParameters(Access::Read, _status);
     _status.clear();

@@ -53,6 +53,8 @@ public:
     /// Whether the attachment is the embedded engine's own, whose ended interfaces are still
     /// to be released; those of the dispatcher release themselves.
     bool direct() const { return _direct; }
+    /// Whether the database is a server's: path() is then "server:file".
+    bool remote() const { return _remote; }
 
     /// Read-committed transactions: writers wait a bounded time for locked rows, readers
     /// take no locks.
@@ -75,7 +77,8 @@ public:
     ISC_QUAD writeBlob(CFbTransaction& transaction, const std::string& bytes);
 
 private:
-    CFbAttachment(Firebird::IAttachment* attachment, const std::string& path, bool direct);
+    CFbAttachment(Firebird::IAttachment* attachment, const std::string& path, bool direct,
+                  bool remote);
     static std::unique_ptr<CFbAttachment> _attach(const CFbConnection& connection,
                                                   const std::string& file, int forcedWrites,
                                                   bool unlessMissing);
@@ -85,6 +88,7 @@ private:
     Firebird::IAttachment* _attachment;
     std::string _path;
     bool _direct;
+    bool _remote;
     CFbStatus _status;
     std::vector<unsigned char> _writeParameters;
     std::vector<unsigned char> _readParameters;
