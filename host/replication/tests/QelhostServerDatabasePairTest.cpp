@@ -1,13 +1,20 @@
 // host/replication/tests/QelhostServerDatabasePairTest.cpp
 // Two replicating hosts, one with its database embedded and one with its database on a
 // Firebird server of the test's own: changes go both ways, and a transaction sent while the
-// server is away is applied whole once it is back.
+// server is away is applied whole once it is back, and lease queries are answered again.
 #include "host/db/tests/support/FbServerProcess.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,44 @@ using namespace qel::host::test;
 namespace {
 
 const char* const kProcessed = "has processed file";
+
+// A DHCPv4 lease query (RFC 4388) by the address, as a relay on 127.0.0.1 sends it to the host;
+// the answer's message type, 0 when none came within two seconds.
+int leaseQuery(const HostSetup& h, const char* address) {
+    std::vector<unsigned char> packet(240, 0);
+    packet[0] = 1; // BOOTREQUEST
+    packet[1] = 1;
+    packet[2] = 6;
+    packet[4] = 0x4c;
+    packet[5] = 0x51;
+    ::inet_pton(AF_INET, address, &packet[12]);     // ciaddr
+    ::inet_pton(AF_INET, "127.0.0.1", &packet[24]); // giaddr
+    const unsigned char cookie[] = {99, 130, 83, 99};
+    std::copy(cookie, cookie + 4, packet.begin() + 236);
+    packet.insert(packet.end(), {53, 1, 10, 255}); // DHCPLEASEQUERY
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(h.dhcpPort);
+    ::inet_pton(AF_INET, h.address.c_str(), &to.sin_addr);
+    ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    pollfd wait{fd, POLLIN, 0};
+    unsigned char answer[1500];
+    const ssize_t n = ::poll(&wait, 1, 2000) > 0 ? ::recv(fd, answer, sizeof answer, 0) : -1;
+    ::close(fd);
+    for (ssize_t at = 240; at + 2 < n && answer[at] != 255;)
+        if (answer[at] == 0)
+            ++at;
+        else if (answer[at] == 53)
+            return answer[at + 2];
+        else
+            at += 2 + answer[at + 1];
+    return 0;
+}
 
 // Every key/value and user account of a host, one row each.
 Lines state(HostSetup& h) {
@@ -68,8 +113,13 @@ TEST_F(QelhostServerDatabasePair, ReplicatesBothWaysAndEndsEqualRowForRow) {
 }
 
 TEST_F(QelhostServerDatabasePair, AttachesAgainAfterTheServerIsKilledAndTakesTheTransactionResent) {
+    const int kLeaseUnknown = 12;
+    b.addPlugin("bindprobe.so",
+                (std::filesystem::path(QEL_DB_PLUGIN).parent_path() / "libbindprobe.so").string());
     std::unique_ptr<HostProcess> hostA, hostB;
     ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+    // B answers lease queries from its database on the server.
+    EXPECT_EQ(leaseQuery(b, "10.9.9.9"), kLeaseUnknown) << hostB->output();
     size_t before = hostA->linesHolding(kProcessed);
     a.send({"set_context=4", record("add", "first", "class=c\nkey=first\nvalue=1\n", 1)});
     reached(*hostA, a, "b", before);
@@ -95,6 +145,10 @@ TEST_F(QelhostServerDatabasePair, AttachesAgainAfterTheServerIsKilledAndTakesThe
                                  server.address(b.database()) + "'."))
         << hostB->output();
     reached(*hostA, a, "b", before, 60);
+    // Each of B's connections attaches again at its next use, after its back-off.
+    EXPECT_TRUE(HostSetup::eventually(
+        300, [&] { return leaseQuery(b, "10.9.9.9") == kLeaseUnknown; }))
+        << hostB->output();
     EXPECT_EQ(state(b), (Lines{"kv|first|1", "kv|t1|whole", "kv|t2|whole", "kv|t3|whole"}))
         << hostB->output();
     // B goes on serving and stops as usual.

@@ -118,6 +118,7 @@ public:
     /// Kills the server at once, as a crash or a lost machine would.
     void kill() { _end(SIGKILL); }
     bool running() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
 
     /// Whether the server's port takes a connection now.
     bool answers() const {
