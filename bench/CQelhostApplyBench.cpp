@@ -8,7 +8,7 @@
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
-#include "host/db/tests/support/FbServerProcess.h"
+#include "host/tests/support/FbServerProcess.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
 

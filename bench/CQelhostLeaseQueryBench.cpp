@@ -40,7 +40,7 @@
 #include "host/db/CFbScript.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
-#include "host/db/tests/support/FbServerProcess.h"
+#include "host/tests/support/FbServerProcess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // the server and the reason, when the server cannot be used.
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
-#include "host/db/tests/support/FbServerProcess.h"
+#include "host/tests/support/FbServerProcess.h"
 #include "host/tests/HostTestSupport.h"
 #include "host/tests/support/HostProcess.h"
 

@@ -2,7 +2,7 @@
 // Two replicating hosts, one with its database embedded and one with its database on a
 // Firebird server of the test's own: changes go both ways, and a transaction sent while the
 // server is away is applied whole once it is back, and lease queries are answered again.
-#include "host/db/tests/support/FbServerProcess.h"
+#include "host/tests/support/FbServerProcess.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// host/db/tests/support/FbServerProcess.h
+// host/tests/support/FbServerProcess.h
 #pragma once
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/tests/HostTestSupport.h"
