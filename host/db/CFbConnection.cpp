@@ -123,6 +123,10 @@ CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
                          CMessage("Cannot open the database on server '%1'.") << hostname,
                          CMessage("No password is set in '%1'.")
                              << CConfigNames::keySystemDbPassword());
+    // A key file made at this start cannot decipher what the missing one encrypted.
+    if (!controller.madeKeyFile().empty())
+        controller.refuseMadeKeyFile(std::string("'") + CConfigNames::keySystemDbPassword() +
+                                     "'");
     try {
         connection._password =
             CStoredSecret::decipher(controller, CConfigNames::keySystemDbPassword());

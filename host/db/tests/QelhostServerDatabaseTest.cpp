@@ -119,8 +119,15 @@ TEST_F(QelhostServerDatabase, RefusesToStartWhenTheServerCannotBeUsed) {
         std::string settings;
         std::string password;
         std::string error;
+        bool withoutKeyFile = false;
     };
     const Case cases[] = {
+        {"a missing key file", "", _server.password(),
+         "(error) extended: Cannot use blowfish key file '" +
+             _folder.file("storage/private_key.bin") +
+             "'. (The file is missing, and 'system.db.password' is stored encrypted with its "
+             "key.)",
+         true},
         {"a wrong user", "system.db.user=NOBODY\n", _server.password(),
          "(error) host_db: Cannot open database '" + address() + "'. (" + refusedLogin + ")"},
         {"a wrong password", "", "not-the-password",
@@ -161,13 +168,20 @@ TEST_F(QelhostServerDatabase, RefusesToStartWhenTheServerCannotBeUsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostProcess host(hostArgs(config(c.settings, c.password), false), QEL_HOST_PROGRAM);
+        const std::string conf = config(c.settings, c.password);
+        if (c.withoutKeyFile)
+            fs::remove(_folder.file("storage/private_key.bin"));
+        HostProcess host(hostArgs(conf, false), QEL_HOST_PROGRAM);
         if (host.readUntilCount("(info) host: Serving until SIGINT or SIGTERM.", 1))
             host.signal(SIGTERM);
         EXPECT_EQ(host.wait(), 1) << host.output();
-        EXPECT_EQ(linesStartingWith(host.output(), {"(error) host_db: "}), Lines{c.error})
+        EXPECT_EQ(linesStartingWith(host.output(), {"(error) host_db: ", "(error) extended: Cannot"}),
+                  Lines{c.error})
             << host.output();
         EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Serving"}), Lines{});
+        // Every start fails alike: no key file is left in place of the missing one.
+        if (c.withoutKeyFile)
+            EXPECT_FALSE(fs::exists(_folder.file("storage/private_key.bin")));
     }
 }
 
