@@ -2,12 +2,13 @@
 // Replicated transactions applied by a running qelhost (the database and replication
 // plug-ins, both families on): closed logs of key/value or DHCPv4 binding adds published by the
 // replication plug-in's publisher to the host's console on loopback, one transaction per log,
-// each applied in the host's database before its end is acknowledged. Reports records per
-// second.
+// each applied in the host's database before its end is acknowledged, embedded (db:0) or on a
+// Firebird server of the benchmark's own on loopback (db:1). Reports records per second.
 #include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
+#include "host/tests/support/FbServerProcess.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
 
@@ -83,6 +84,15 @@ void writeLog(const std::string& path, int records, int kind, int run) {
 // Records per second of logs of state.range(0) records applied by the host.
 void BM_ApplyLogThroughHostConsole(benchmark::State& state) {
     HostSetup setup(1, "127.0.0.1", "", true);
+    qel::host::test::FbServerProcess server;
+    if (state.range(2) != 0) {
+        if (!server.start()) {
+            state.SkipWithError("the database server did not start");
+            return;
+        }
+        setup.useServer(server.hostname(), qel::host::test::FbServerProcess::kUser,
+                        server.password());
+    }
     HostProcess host(setup.args(), QEL_QELHOST);
     if (!host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) {
         state.SkipWithError("qelhost did not start");
@@ -114,11 +124,16 @@ void BM_ApplyLogThroughHostConsole(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ApplyLogThroughHostConsole)
-    ->Args({5000, 0})
-    ->Args({5000, 1})
-    ->Args({5000, 2})
-    ->Args({5000, 3})
-    ->Args({5000, 4})
+    ->Args({5000, 0, 0})
+    ->Args({5000, 1, 0})
+    ->Args({5000, 2, 0})
+    ->Args({5000, 3, 0})
+    ->Args({5000, 4, 0})
+    ->Args({5000, 0, 1})
+    ->Args({5000, 1, 1})
+    ->Args({5000, 2, 1})
+    ->Args({5000, 3, 1})
+    ->Args({5000, 4, 1})
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -25,12 +25,14 @@
 #include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/tests/support/TestController.h"
+#include "class_a/security/CBlowfish.h"
 #include "class_a/oodb_persistence/tests/support/PersistenceTestClasses.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbConnection.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbMessage.h"
@@ -38,6 +40,7 @@
 #include "host/db/CFbScript.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
+#include "host/tests/support/FbServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -510,17 +513,33 @@ private:
 /// serving from it.
 class Server {
 public:
-    explicit Server(int count) : _count(count), _folder("qel-lq-bench") {
+    /// With `onServer` the database, once filled, moves to a Firebird server of the
+    /// benchmark's own on loopback, which the host then reaches over the wire.
+    explicit Server(int count, bool onServer = false) : _count(count), _folder("qel-lq-bench") {
         for (const char* dir : {"plugins", "dbonly", "storage"})
             fs::create_directory(_folder.path(dir));
         fs::create_symlink(QEL_DB_PLUGIN, _folder.path("plugins/qeldatabase.so"));
         fs::create_symlink(QEL_DB_PLUGIN, _folder.path("dbonly/qeldatabase.so"));
         fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libbindprobe.so",
                            _folder.path("plugins/bindprobe.so"));
+        _dbFolder = _folder.path("db");
+        if (onServer) {
+            _database = std::make_unique<qel::host::test::FbServerProcess>();
+            if (!_database->start())
+                throw std::runtime_error("the database server did not start");
+            _dbFolder = _database->dataFolder();
+            _connection = qel::host::CFbConnection::server(
+                _database->hostname(), qel::host::test::FbServerProcess::kUser,
+                _database->password());
+        }
         _port = freePort(4);
         _port6 = freePort(6);
         std::string text = "system.index=1\nsystem.storage.path=" + _folder.path("storage") +
-                           "\nsystem.db.path=" + _folder.path("db") + "\nsystem.db.name=leases\n";
+                           "\nsystem.db.path=" + _dbFolder + "\nsystem.db.name=leases\n";
+        if (onServer)
+            text += "system.db.hostname=" + _database->hostname() + "\nsystem.db.user=" +
+                    qel::host::test::FbServerProcess::kUser + "\nsystem.db.password=" +
+                    storedPassword() + "\n";
         for (int family : {4, 6}) {
             const std::string prefix = family == 4 ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
             text += prefix + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") + "\n" +
@@ -538,7 +557,7 @@ public:
         _stamp = now();
         {
             bool created = false;
-            auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+            auto db = qel::host::CFbDatabase::open(_connection, _dbFolder, "leases", created);
             for (int from = 0; from < count; from += kBindingsPerBlock)
                 qel::host::CFbScript::run(
                     *db, bindingRows(from, std::min(count, from + kBindingsPerBlock), _stamp),
@@ -570,7 +589,7 @@ private:
             bench::storePoolsAndFirstHost(master, pools6(count), 0, 6);
         }
         bool created = false;
-        auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+        auto db = qel::host::CFbDatabase::open(_connection, _dbFolder, "leases", created);
         std::map<std::string, int64_t> oids;
         {
             auto transaction = db->begin(qel::host::CFbAttachment::Access::Read);
@@ -597,11 +616,13 @@ private:
             for (const char* name : {"sql_statements.spec", "sql_table_groups.spec"})
                 fs::copy_file(std::string(QEL_HOST_DB_DIR) + "/" + name, catalogues + "/" + name);
         }
-        master.settings().set("system.db.path", _folder.path("db"));
+        master.settings().set("system.db.path", _dbFolder);
         master.settings().set("system.storage.path", catalogues);
         master.settings().set("system.db.name", "leases");
         auto plugin = std::make_unique<qel::test::TestFacadePlugin>(
-            [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
+            [&master, this] {
+                return std::make_unique<qel::host::CFbFacade>(&master, _connection);
+            });
         CMasterController::PluginList plugins{plugin.get()};
         master.initializePlugins(plugins);
         return plugin;
@@ -617,7 +638,7 @@ private:
             bench::storePoolsAndFirstHost(master, pools4(count), kFirstOID);
         }
         bool created = false;
-        auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+        auto db = qel::host::CFbDatabase::open(_connection, _dbFolder, "leases", created);
         // IPADDR is '010.<a>.<b>.<c>' with each part in three digits.
         const std::string script = bench::intoPoolsSQL(
             "'net-' || CAST(SUBSTRING(B.IPADDR FROM 5 FOR 3) AS INTEGER) || '-' || "
@@ -627,8 +648,33 @@ private:
         db->detach();
     }
 
+    /// The server's password as "system.db.password" holds it, under a new key file.
+    std::string storedPassword() {
+        qel::CBlowfish().create_key_file(_folder.path("storage"), "private_key.bin");
+        qel::CBlowfish cipher;
+        cipher.init_from_file(_folder.path("storage"), "private_key.bin",
+                              qel::CBlowfish::kKeyFileSize);
+        qel::CHexStore stored(uint64_t(0), std::string("-"));
+        cipher.encrypt_string(_database->password(), stored);
+        return stored.string();
+    }
+
 public:
     Host& host() { return *_host; }
+    /// User and system CPU time of the database server so far, in seconds; 0 when embedded.
+    double databaseCpuSeconds() const {
+        if (_database == nullptr)
+            return 0;
+        std::ifstream in("/proc/" + std::to_string(_database->pid()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::stod(field);
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
 
 private:
     int _count;
@@ -636,14 +682,18 @@ private:
     uint16_t _port = 0;
     uint16_t _port6 = 0;
     int64_t _stamp = 0;
+    // Declared before the host, so that the host stops first.
+    std::unique_ptr<qel::host::test::FbServerProcess> _database;
+    qel::host::CFbConnection _connection;
+    std::string _dbFolder;
     std::unique_ptr<Host> _host;
 };
 
-Server& serverFor(int count) {
-    static std::map<int, std::unique_ptr<Server>> servers;
-    auto& slot = servers[count];
+Server& serverFor(int count, bool onServer = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Server>> servers;
+    auto& slot = servers[{count, onServer}];
     if (!slot)
-        slot = std::make_unique<Server>(count);
+        slot = std::make_unique<Server>(count, onServer);
     return *slot;
 }
 
@@ -964,7 +1014,8 @@ auto started(benchmark::State& state, const Make& make) -> decltype(&make()) {
 /// Reported: answers per second, and per answer the server's CPU time and read calls on files as
 /// `who`_cpu_us_per_answer and `who`_reads_per_answer.
 void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& server, int count,
-                 const std::vector<Kind>& warmKinds, bool wholeTable, const char* who) {
+                 const std::vector<Kind>& warmKinds, bool wholeTable, const char* who,
+                 const Server* database = nullptr) {
     const Kind kind = static_cast<Kind>(state.range(1));
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
@@ -1014,6 +1065,7 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
         state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
     };
     const double cpuBefore = server.cpuSeconds();
+    const double databaseBefore = database != nullptr ? database->databaseCpuSeconds() : 0;
     const int64_t readsBefore = server.fileReads();
     for (auto _ : state) {
         for (; inFlight.size() < window; ++asked)
@@ -1036,12 +1088,17 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
     state.counters[std::string(who) + "_cpu_us_per_answer"] =
         benchmark::Counter(cpu * 1e6 / answers);
     state.counters[std::string(who) + "_reads_per_answer"] = benchmark::Counter(reads / answers);
+    if (database != nullptr)
+        state.counters["dbserver_cpu_us_per_answer"] = benchmark::Counter(
+            (database->databaseCpuSeconds() - databaseBefore) * 1e6 / answers);
 }
 
-void BM_LeaseQueryThroughHost(benchmark::State& state) {
+// The host's database on a server: the host's CPU per answer, and the server's beside it.
+void leaseQueryThroughHost(benchmark::State& state, bool onServer) {
     const int count = static_cast<int>(state.range(0));
     const Kind kind = static_cast<Kind>(state.range(1));
-    Server* server = started(state, [count]() -> Server& { return serverFor(count); });
+    Server* server =
+        started(state, [count, onServer]() -> Server& { return serverFor(count, onServer); });
     if (server == nullptr)
         return;
     Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
@@ -1051,7 +1108,15 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     askAndCheck(state, requestor, server->host(), count,
                 dhcpv6(kind) ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
                              : std::vector<Kind>{Kind::ClientId, Kind::Address, Kind::Mac},
-                true, "host");
+                true, "host", onServer ? server : nullptr);
+}
+
+void BM_LeaseQueryThroughHost(benchmark::State& state) {
+    leaseQueryThroughHost(state, false);
+}
+
+void BM_LeaseQueryThroughHostOnServer(benchmark::State& state) {
+    leaseQueryThroughHost(state, true);
 }
 
 /// The calling thread in a named network namespace for the guard's life.
@@ -1424,6 +1489,7 @@ void arguments(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_LeaseQueryThroughHost)->Apply(arguments);
+BENCHMARK(BM_LeaseQueryThroughHostOnServer)->Apply(arguments);
 // The peer only when QEL_BENCH_DHCPD names its binary.
 [[maybe_unused]] const bool kThroughDhcpd =
     std::getenv("QEL_BENCH_DHCPD") != nullptr &&

@@ -10,6 +10,9 @@ macro(qel_firebird_engine_find)
     NO_DEFAULT_PATH)
   find_program(QEL_PRST_ISQL NAMES isql-fb isql-fb3
     PATHS /usr/bin /usr/lib/x86_64-linux-gnu/firebird/3.0/bin)
+  # The server program that tests start on a port of their own (firebird3.0-server).
+  find_program(QEL_FB_SERVER_PROGRAM NAMES firebird PATHS /usr/sbin /opt/firebird/bin
+    NO_DEFAULT_PATH)
 endmacro()
 
 macro(_qel_firebird_find)
@@ -22,13 +25,15 @@ macro(_qel_firebird_find)
   endif()
 endmacro()
 
-# The plug-in's and isql's paths (QEL_DB_PLUGIN, QEL_ISQL) for the target's sources; a test-only
+# The plug-in's, isql's and the server's paths (QEL_DB_PLUGIN, QEL_ISQL, QEL_FB_SERVER, empty
+# when the server is not installed) for the target's sources; a test-only
 # library compiled into such a program needs the same.
 function(qel_firebird_definitions target)
   _qel_firebird_find()
   if(QEL_FIREBIRD_FOUND)
     target_compile_definitions(${target} PRIVATE
-      QEL_DB_PLUGIN="$<TARGET_FILE:qeldatabase>" QEL_ISQL="${QEL_PRST_ISQL}")
+      QEL_DB_PLUGIN="$<TARGET_FILE:qeldatabase>" QEL_ISQL="${QEL_PRST_ISQL}"
+      QEL_FB_SERVER="$<$<BOOL:${QEL_FB_SERVER_PROGRAM}>:${QEL_FB_SERVER_PROGRAM}>")
   endif()
 endfunction()
 

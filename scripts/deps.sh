@@ -9,6 +9,9 @@ packages=(
   clang libclang-rt-14-dev
   libsnmp-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  # The tests start the server program on a port of their own with their own configuration;
+  # the package's system service, which it enables where services start, is never used.
+  firebird3.0-server
   python3-scapy
   tshark
   kea-dev libboost-dev

@@ -2,6 +2,7 @@
 #include "class_a/extended/CConfigNames.h"
 
 #include "class_a/extended/CMasterController.h"
+#include "class_a/extended/CStoredSecret.h"
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
@@ -148,23 +149,8 @@ void CConfigNames::_set(const std::string& key, const std::string& help) {
 } // namespace qel
 
 std::string qel::CMasterController::adminPassword() {
-    using qel::CConfigNames;
-    qel::CBlowfish cipher;
-    beforeConfigRead();
-    beforeConfigRead();
-    const std::string file = config()->getOr(CConfigNames::keyRconsolePrivateKeyFile(),
-                                             CConfigNames::defaultPrivateKeyFile());
-    beforeConfigRead();
-    const std::string fallback = storagePath();
-    const std::string directory =
-        config()->getOr(CConfigNames::keyRconsolePrivateKeyPath(), fallback);
-    cipher.init_from_file(directory, file, qel::CBlowfish::kKeyFileSize);
-    beforeConfigRead();
-    const std::string stored = config()->getOr(CConfigNames::keyRconsolePassword(), "");
-    if (stored.empty())
-        return " ";
-    std::string password;
-    cipher.decrypt_string(qel::CHexStore(stored, "-"), password);
+    std::string password =
+        qel::CStoredSecret::decipher(*this, qel::CConfigNames::keyRconsolePassword());
     // Moved out, not copied: the caller's is the only clear copy, for it to wipe.
     if (password.empty())
         return " ";

@@ -2,6 +2,7 @@
 #include "host/db/CFbAttachment.h"
 
 #include "host/db/CFbClient.h"
+#include "host/db/CFbConnection.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
 
@@ -47,46 +48,110 @@ std::vector<unsigned char> makeTransactionParameters(CFbAttachment::Access acces
 
 } // namespace
 
-std::vector<unsigned char> CFbAttachment::_parameters(bool create, int forcedWrites) {
+std::vector<unsigned char> CFbAttachment::_parameters(bool create, int forcedWrites,
+                                                      const CFbConnection& connection) {
     CFbStatus status;
     Builder* dpb = CFbClient::instance().util()->getXpbBuilder(status.get(), Builder::DPB,
                                                                nullptr, 0);
-    dpb->insertString(status.get(), isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(status.get(), isc_dpb_config, CFbClient::attachmentConfig());
+    dpb->insertString(status.get(), isc_dpb_user_name,
+                      connection.remote() ? connection.user().c_str() : "SYSDBA");
+    if (connection.remote()) {
+        dpb->insertString(status.get(), isc_dpb_password, connection.password().c_str());
+        if (connection.cacheBuffers() > 0)
+            dpb->insertInt(status.get(), isc_dpb_num_buffers, connection.cacheBuffers());
+    }
+    const std::string config = connection.attachmentConfig();
+    dpb->insertString(status.get(), isc_dpb_config, config.c_str());
     dpb->insertString(status.get(), isc_dpb_lc_ctype, "NONE");
     if (create) {
         dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
         dpb->insertInt(status.get(), isc_dpb_set_db_sql_dialect, 3);
+        if (connection.pageSize() > 0)
+            dpb->insertInt(status.get(), isc_dpb_page_size, connection.pageSize());
     }
     if (forcedWrites >= 0)
         dpb->insertInt(status.get(), isc_dpb_force_write, forcedWrites);
     status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::_parameters",
                  CMessage("Cannot build the attachment parameters."));
-    return blockBytes(dpb, status);
+    std::vector<unsigned char> bytes = blockBytes(dpb, status);
+    return bytes;
 }
 
+namespace {
+
+// The provider of a connection: the engine's own for the embedded engine, the dispatcher,
+// which reaches the remote provider, for a server.
+Firebird::IProvider* providerOf(const CFbConnection& connection) {
+    return connection.remote() ? CFbClient::instance().dispatcher()
+                               : CFbClient::instance().provider();
+}
+
+// The parameter block holds the password: it goes with the call.
+void wipeBlock(std::vector<unsigned char>& block) {
+    volatile unsigned char* bytes = block.data();
+    for (size_t i = 0; i < block.size(); ++i)
+        bytes[i] = 0;
+}
+
+} // namespace
+
 std::unique_ptr<CFbAttachment> CFbAttachment::attach(const std::string& path, int forcedWrites) {
-    const std::vector<unsigned char> dpb = _parameters(false, forcedWrites);
-    CFbStatus status;
-    Firebird::IAttachment* attachment = CFbClient::instance().provider()->attachDatabase(
-        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::attach",
-                 CMessage("Cannot open database '%1'.") << path);
-    return std::unique_ptr<CFbAttachment>(new CFbAttachment(attachment, path));
+    return attach(CFbConnection(), path, forcedWrites);
 }
 
 std::unique_ptr<CFbAttachment> CFbAttachment::create(const std::string& path) {
-    const std::vector<unsigned char> dpb = _parameters(true, 0);
-    CFbStatus status;
-    Firebird::IAttachment* attachment = CFbClient::instance().provider()->createDatabase(
-        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
-    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::create",
-                 CMessage("Cannot create database '%1'.") << path);
-    return std::unique_ptr<CFbAttachment>(new CFbAttachment(attachment, path));
+    return create(CFbConnection(), path);
 }
 
-CFbAttachment::CFbAttachment(Firebird::IAttachment* attachment, const std::string& path)
-    : _attachment(attachment), _path(path) {
+std::unique_ptr<CFbAttachment> CFbAttachment::attach(const CFbConnection& connection,
+                                                     const std::string& file, int forcedWrites) {
+    return _attach(connection, file, forcedWrites, false);
+}
+
+std::unique_ptr<CFbAttachment> CFbAttachment::attachIfExists(const CFbConnection& connection,
+                                                             const std::string& file,
+                                                             int forcedWrites) {
+    return _attach(connection, file, forcedWrites, true);
+}
+
+std::unique_ptr<CFbAttachment> CFbAttachment::_attach(const CFbConnection& connection,
+                                                      const std::string& file, int forcedWrites,
+                                                      bool unlessMissing) {
+    std::vector<unsigned char> dpb = _parameters(false, forcedWrites, connection);
+    const std::string path = connection.address(file);
+    Firebird::IProvider* provider = providerOf(connection);
+    CFbStatus status;
+    Firebird::IAttachment* attachment = provider->attachDatabase(
+        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    wipeBlock(dpb);
+    if (unlessMissing && status.saysNoFile())
+        return nullptr;
+    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::attach",
+                 CMessage("Cannot open database '%1'.") << path);
+    return std::unique_ptr<CFbAttachment>(
+        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
+                          connection.remote()));
+}
+
+std::unique_ptr<CFbAttachment> CFbAttachment::create(const CFbConnection& connection,
+                                                     const std::string& file) {
+    std::vector<unsigned char> dpb = _parameters(true, 0, connection);
+    const std::string path = connection.address(file);
+    Firebird::IProvider* provider = providerOf(connection);
+    CFbStatus status;
+    Firebird::IAttachment* attachment = provider->createDatabase(
+        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    wipeBlock(dpb);
+    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::create",
+                 CMessage("Cannot create database '%1'.") << path);
+    return std::unique_ptr<CFbAttachment>(
+        new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
+                          connection.remote()));
+}
+
+CFbAttachment::CFbAttachment(Firebird::IAttachment* attachment, const std::string& path,
+                             bool direct, bool remote)
+    : _attachment(attachment), _path(path), _direct(direct), _remote(remote) {
     _writeParameters = makeTransactionParameters(Access::Write, _status);
     _readParameters = makeTransactionParameters(Access::Read, _status);
     _status.clear();
@@ -110,6 +175,31 @@ void CFbAttachment::detach() {
     _status.clear();
 }
 
+bool CFbAttachment::alive() {
+    if (_attachment == nullptr || CFbClient::stopped())
+        return false;
+    _attachment->ping(_status.get());
+    const bool answered = !_status.failed();
+    _status.clear();
+    return answered;
+}
+
+void CFbAttachment::drop() {
+    if (_attachment == nullptr || CFbClient::stopped()) {
+        _attachment = nullptr;
+        return;
+    }
+    _attachment->dropDatabase(_status.get());
+    if (_status.failed()) {
+        _status.clear();
+        detach();
+        return;
+    }
+    if (_direct)
+        _attachment->release();
+    _attachment = nullptr;
+}
+
 std::unique_ptr<CFbTransaction> CFbAttachment::begin(Access access) {
     const std::vector<unsigned char>& tpb =
         access == Access::Write ? _writeParameters : _readParameters;
@@ -118,7 +208,7 @@ std::unique_ptr<CFbTransaction> CFbAttachment::begin(Access access) {
         _status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
     QEL_FB_CHECK(_status, "CFbAttachment::begin",
                  CMessage("Cannot start a transaction in database '%1'.") << _path);
-    return std::make_unique<CFbTransaction>(transaction, _status);
+    return std::make_unique<CFbTransaction>(transaction, _status, _direct);
 }
 
 std::unique_ptr<CFbStatement> CFbAttachment::prepare(CFbTransaction& transaction,
@@ -206,7 +296,7 @@ ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string
         throwFirebird(QEL_SITE, typeName<decltype(this)>(), "CFbAttachment::writeBlob",
                       CMessage("Cannot write a blob."), reason, this);
     }
-    if (CFbClient::instance().keepsEndedInterfaces())
+    if (_direct)
         blob->release();
     return id;
 }

@@ -11,11 +11,13 @@
 
 namespace qel::host {
 
+class CFbConnection;
 class CFbStatement;
 class CFbTransaction;
 
-/// One attachment of the embedded engine to one database file, used by one thread. Every
-/// attachment names the embedded provider alone, so no server is ever asked.
+/// One attachment to one database, used by one thread: of the embedded engine, whose
+/// attachments name its provider alone so that no server is ever asked, or of a server
+/// (CFbConnection).
 class CFbAttachment {
 public:
     enum class Access { Write, Read };
@@ -25,15 +27,34 @@ public:
     /// Creates the database file, with writes that do not wait for the disk until the setting
     /// is changed; fails when the file exists.
     static std::unique_ptr<CFbAttachment> create(const std::string& path);
+    /// attach and create where the connection says, with its login, page cache and page size;
+    /// the file is the path on the server for a server's connection.
+    static std::unique_ptr<CFbAttachment> attach(const CFbConnection& connection,
+                                                 const std::string& file, int forcedWrites = -1);
+    static std::unique_ptr<CFbAttachment> create(const CFbConnection& connection,
+                                                 const std::string& file);
+    /// attach, but null when the file does not exist (the server's answer for a server).
+    static std::unique_ptr<CFbAttachment> attachIfExists(const CFbConnection& connection,
+                                                         const std::string& file,
+                                                         int forcedWrites = -1);
     ~CFbAttachment();
     CFbAttachment(const CFbAttachment&) = delete;
     CFbAttachment& operator=(const CFbAttachment&) = delete;
 
     /// Detaches now; rollback of what is still running is the engine's.
     void detach();
+    /// Whether the database still answers (a server's may be gone); never throws.
+    bool alive();
+    /// Removes the database, detaching; never throws (a failure leaves the file).
+    void drop();
     Firebird::IAttachment* get() const { return _attachment; }
     CFbStatus& status() { return _status; }
     const std::string& path() const { return _path; }
+    /// Whether the attachment is the embedded engine's own, whose ended interfaces are still
+    /// to be released; those of the dispatcher release themselves.
+    bool direct() const { return _direct; }
+    /// Whether the database is a server's: path() is then "server:file".
+    bool remote() const { return _remote; }
 
     /// Read-committed transactions: writers wait a bounded time for locked rows, readers
     /// take no locks.
@@ -56,11 +77,18 @@ public:
     ISC_QUAD writeBlob(CFbTransaction& transaction, const std::string& bytes);
 
 private:
-    CFbAttachment(Firebird::IAttachment* attachment, const std::string& path);
-    static std::vector<unsigned char> _parameters(bool create, int forcedWrites);
+    CFbAttachment(Firebird::IAttachment* attachment, const std::string& path, bool direct,
+                  bool remote);
+    static std::unique_ptr<CFbAttachment> _attach(const CFbConnection& connection,
+                                                  const std::string& file, int forcedWrites,
+                                                  bool unlessMissing);
+    static std::vector<unsigned char> _parameters(bool create, int forcedWrites,
+                                                  const CFbConnection& connection);
 
     Firebird::IAttachment* _attachment;
     std::string _path;
+    bool _direct;
+    bool _remote;
     CFbStatus _status;
     std::vector<unsigned char> _writeParameters;
     std::vector<unsigned char> _readParameters;

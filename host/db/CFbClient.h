@@ -22,6 +22,8 @@ public:
     /// The engine's provider, or the dispatcher where the engine's plug-in cannot be had, in
     /// the sanitizer build, or once the engine is let go (it then refuses every attachment).
     Firebird::IProvider* provider() const;
+    /// The dispatcher, through which a server's attachments go.
+    Firebird::IProvider* dispatcher() const { return _dispatcher; }
     /// True while attachments go to the engine's own provider.
     bool direct() const { return provider() != _dispatcher; }
     /// True once Firebird shut the engine down: the engine's objects are gone, and handles

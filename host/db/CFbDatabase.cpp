@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CException.h"
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbConnection.h"
 #include "host/db/CFbSchema.h"
 #include "host/db/CFbScript.h"
 #include "platform/Files.h"
@@ -57,18 +58,52 @@ void CFbDatabase::checkName(const std::string& name) {
 
 std::unique_ptr<CFbAttachment> CFbDatabase::open(const std::string& folder,
                                                  const std::string& name, bool& created) {
+    return open(CFbConnection(), folder, name, created);
+}
+
+std::unique_ptr<CFbAttachment> CFbDatabase::open(const CFbConnection& connection,
+                                                 const std::string& folder,
+                                                 const std::string& name, bool& created) {
     checkName(name);
     const std::string file = fileName(folder, name);
     created = false;
+    if (connection.remote())
+        return _openOnServer(connection, file, created);
     if (!exists(file)) {
-        _create(folder, name, file);
+        _create(connection, folder, name, file);
         created = true;
     }
-    return CFbAttachment::attach(file);
+    return CFbAttachment::attach(connection, file);
 }
 
-void CFbDatabase::_create(const std::string& folder, const std::string& name,
-                          const std::string& file) {
+std::unique_ptr<CFbAttachment> CFbDatabase::_openOnServer(const CFbConnection& connection,
+                                                          const std::string& file,
+                                                          bool& created) {
+    if (auto found = CFbAttachment::attachIfExists(connection, file); found != nullptr)
+        return found;
+    try {
+        std::unique_ptr<CFbAttachment> made = CFbAttachment::create(connection, file);
+        try {
+            for (const CFbSchema::Script& script : CFbSchema::all())
+                CFbScript::run(*made, script.second, script.first);
+        } catch (...) {
+            made->drop();
+            throw;
+        }
+        made->detach();
+    } catch (CException&) {
+        // Another host made it meanwhile: theirs stands.
+        if (auto found = CFbAttachment::attachIfExists(connection, file); found != nullptr)
+            return found;
+        throw;
+    }
+    created = true;
+    // The database that stays waits for the disk on every commit.
+    return CFbAttachment::attach(connection, file, 1);
+}
+
+void CFbDatabase::_create(const CFbConnection& connection, const std::string& folder,
+                          const std::string& name, const std::string& file) {
     std::string pattern = folder + "/." + name + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
@@ -76,7 +111,7 @@ void CFbDatabase::_create(const std::string& folder, const std::string& name,
     CreationFolder aside(pattern);
     const std::string draft = aside.file(name + ".fdb");
     {
-        std::unique_ptr<CFbAttachment> attachment = CFbAttachment::create(draft);
+        std::unique_ptr<CFbAttachment> attachment = CFbAttachment::create(connection, draft);
         if (::chmod(draft.c_str(), 0600) != 0)
             QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
                                     CMessage("Cannot create database '%1'.") << file, errno);
@@ -85,7 +120,7 @@ void CFbDatabase::_create(const std::string& folder, const std::string& name,
     }
     // The schema went in without waiting for the disk; the database that is moved into place
     // waits for it on every commit.
-    CFbAttachment::attach(draft, 1)->detach();
+    CFbAttachment::attach(connection, draft, 1)->detach();
     const int error = platform::renameNoReplace(draft, file);
     // Another thread or process made it meanwhile: theirs stands, ours goes with the folder.
     if (error != 0 && error != EEXIST)

@@ -2,6 +2,7 @@
 #include "host/db/CFbFacade.h"
 
 #include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBForeignKeyClass.h"
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -25,6 +26,7 @@
 #include "host/db/CFbTransaction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <unordered_set>
 
@@ -126,6 +128,9 @@ int64_t integerOf(const std::string& text, const char* method, const std::string
 
 CFbFacade::CFbFacade(CMasterController* controller) : _controller(controller) {}
 
+CFbFacade::CFbFacade(CMasterController* controller, CFbConnection connection)
+    : _controller(controller), _connection(std::move(connection)) {}
+
 CFbFacade::~CFbFacade() {
     try {
         closeDatabase();
@@ -139,6 +144,7 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
     try {
         return body();
     } catch (CException& e) {
+        _checkLost();
         _report(e);
     } catch (std::exception& e) {
         CException wrapped;
@@ -168,9 +174,80 @@ void CFbFacade::_report(CException& e) {
 }
 
 void CFbFacade::_requireOpen(const char* method) {
-    if (_attachment == nullptr)
-        QEL_THROW(CException, method, CMessage("Cannot use the database."),
-                  CMessage("The database is not open."));
+    if (_attachment != nullptr) [[likely]]
+        return;
+    if (_lost)
+        return _reconnect(method);
+    QEL_THROW(CException, method, CMessage("Cannot use the database."),
+              CMessage("The database is not open."));
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstRetry{100};
+constexpr std::chrono::milliseconds kLongestRetry{5000};
+
+} // namespace
+
+void CFbFacade::_checkLost() {
+    if (!_connection.remote() || _attachment == nullptr || _attachment->alive())
+        return;
+    if (_controller != nullptr)
+        _controller->logger()->log(
+            CException::Warning,
+            CMessage("Lost database '%1'; attaching again.") << _file, 0);
+    _dropLost();
+    _lost = true;
+    _backoff = kFirstRetry;
+    _retryAt = std::chrono::steady_clock::now();
+}
+
+void CFbFacade::_dropLost() {
+    _fastSelect.reset();
+    _lastSelect.reset();
+    if (_work != nullptr) {
+        // The table work in the lost attachment did not commit: the rest of it fails.
+        _work->rollback();
+        _work.reset();
+        if (_workJournal != nullptr)
+            _restore(*_workJournal);
+        _workJournal.reset();
+        _workFailed = _workDepth > 0;
+    }
+    _read.reset();
+    for (auto& [name, table] : _tables) {
+        table->standard.clear();
+        table->keyBlock.reset();
+        for (auto& [tag, statement] : table->opened)
+            statement->unprepare();
+    }
+    _attachment.reset();
+}
+
+void CFbFacade::_reconnect(const char* method) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < _retryAt)
+        QEL_THROW(CException, method, CMessage("Cannot use database '%1'.") << _file,
+                  CMessage("The server does not answer; the next try is in %1 ms.")
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(_retryAt - now)
+                             .count());
+    try {
+        _attachment = CFbAttachment::attach(_connection, CFbDatabase::fileName(_folder, _name));
+        _read = _attachment->begin(CFbAttachment::Access::Read);
+        for (auto& [name, table] : _tables)
+            for (auto& [tag, statement] : table->opened)
+                if (!statement->isPositioned())
+                    statement->prepare(*_attachment, *_read);
+    } catch (CException&) {
+        _dropLost();
+        _retryAt = std::chrono::steady_clock::now() + _backoff;
+        _backoff = std::min(_backoff * 2, kLongestRetry);
+        throw;
+    }
+    _lost = false;
+    if (_controller != nullptr)
+        _controller->logger()->log(CException::Info,
+                                   CMessage("Attached again to database '%1'.") << _file, 0);
 }
 
 bool CFbFacade::initDatabase(const std::string& name, const std::string& path, int32_t,
@@ -178,14 +255,17 @@ bool CFbFacade::initDatabase(const std::string& name, const std::string& path, i
     return _guard([&] {
         closeDatabase();
         bool created = false;
-        _attachment = CFbDatabase::open(path, name, created);
-        _file = CFbDatabase::fileName(path, name);
+        _name = name;
+        _folder = path;
+        _attachment = CFbDatabase::open(_connection, path, name, created);
+        _file = _connection.address(CFbDatabase::fileName(path, name));
         _read = _attachment->begin(CFbAttachment::Access::Read);
         return true;
     });
 }
 
 void CFbFacade::closeDatabase() {
+    _lost = false;
     _fastSelect.reset();
     _lastSelect.reset();
     if (_work != nullptr)
@@ -944,7 +1024,14 @@ void CFbFacade::beforeTableWork(const std::string&, int32_t, bool) {
         return;
     _workFailed = false;
     _workJournal = std::make_unique<Journal>();
-    _work = _attachment->begin(CFbAttachment::Access::Write);
+    try {
+        _work = _attachment->begin(CFbAttachment::Access::Write);
+    } catch (CException&) {
+        --_workDepth;
+        _workJournal.reset();
+        _checkLost();
+        throw;
+    }
 }
 
 void CFbFacade::signalTable(const std::string&, int32_t code) {
@@ -954,8 +1041,14 @@ void CFbFacade::signalTable(const std::string&, int32_t code) {
         return;
     const bool failed = _workFailed;
     _workFailed = false;
-    if (_work != nullptr)
+    if (_work == nullptr)
+        return;
+    try {
         _endWork(!failed);
+    } catch (CException&) {
+        _checkLost();
+        throw;
+    }
 }
 
 void CFbFacade::afterTableFailure(const std::string&) {

@@ -2,7 +2,9 @@
 #pragma once
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/standard/CStringMap.h"
+#include "host/db/CFbConnection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,11 +32,16 @@ class CFbTransaction;
 /// table-work bracket (beforeTableWork ... signalTable) share one transaction, other writes
 /// take one each. Every value reaches the engine as a bound parameter; table and column names
 /// come from the database's own layout. A refusal returns false after the failure was reported
-/// to the calling thread's exception facade; operations without a result throw.
+/// to the calling thread's exception facade; operations without a result throw. A server's
+/// database that stops answering is let go (what was running in it fails) and attached again
+/// at the next call after a back-off that doubles from 100 ms to 5 s while the server stays
+/// away; calls meanwhile fail at once.
 class CFbFacade : public CIDBFacade {
 public:
 
     explicit CFbFacade(CMasterController* controller);
+    /// A facade whose database lies where the connection says.
+    CFbFacade(CMasterController* controller, CFbConnection connection);
     ~CFbFacade() override;
 
     void closeDatabase() override;
@@ -112,6 +119,12 @@ private:
     /// it commits.
     template <class Body> auto _inWork(Body&& body);
     void _requireOpen(const char* method);
+    /// After a failure: lets go of a server's attachment that no longer answers.
+    void _checkLost();
+    /// Drops every handle of the lost attachment, keeping the opened statements' specs.
+    void _dropLost();
+    /// Attaches again to the lost database; throws while the server stays away.
+    void _reconnect(const char* method);
 
     Table& _table(const std::string& name);
     /// _table for another table than the call before's.
@@ -182,7 +195,14 @@ private:
     void _closeCursorsOf(CFbTransaction* transaction);
 
     CMasterController* _controller;
+    CFbConnection _connection;
     std::string _file;
+    std::string _name;
+    std::string _folder;
+    /// Set while a server's attachment is lost: when to try again, and the wait after that.
+    bool _lost = false;
+    std::chrono::steady_clock::time_point _retryAt;
+    std::chrono::milliseconds _backoff{0};
     std::string _lastFailure;
     int32_t _mode = 1;
     int64_t _keyBlock = 1;

@@ -30,9 +30,11 @@ int CFbPlugin::initialize() {
                   CMessage("Cannot open the database in '%1'.") << folder,
                   CMessage("The configuration names no database (\"%1\").")
                       << CConfigNames::keySystemDbName());
+    _connection = CFbConnection::fromConfig(*master);
     bool created = false;
-    std::unique_ptr<CFbAttachment> attachment = CFbDatabase::open(folder, name, created);
-    _file = CFbDatabase::fileName(folder, name);
+    std::unique_ptr<CFbAttachment> attachment =
+        CFbDatabase::open(_connection, folder, name, created);
+    _file = _connection.address(CFbDatabase::fileName(folder, name));
     master->logger()->log(CException::Info,
                           CMessage(created ? "Created database '%1'." : "Opened database '%1'.")
                               << _file,
@@ -73,7 +75,7 @@ std::string CFbPlugin::interfaces() {
 }
 
 std::unique_ptr<CIDBFacade> CFbPlugin::facade() {
-    return std::make_unique<CFbFacade>(controller());
+    return std::make_unique<CFbFacade>(controller(), _connection);
 }
 
 } // namespace qel::host

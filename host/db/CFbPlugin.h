@@ -1,6 +1,7 @@
 // host/db/CFbPlugin.h
 #pragma once
 #include "class_a/oodb_persistence/CIDBFacadeFactory.h"
+#include "host/db/CFbConnection.h"
 
 #include <string>
 
@@ -9,6 +10,7 @@ namespace qel::host {
 /// The database plug-in: "CIDBFacadeFactory" hands out a Firebird facade per persistence
 /// set-up, and "CIDatabaseInit" means that, once initialised, the database
 /// "<system.db.path>/<system.db.name>.fdb" exists with its schema (made on the first start),
+/// embedded or on the server that "system.db.hostname" names (see CFbConnection),
 /// so that the plug-ins that require a database find one, and the statement catalogues are in
 /// the database folder (the shipped ones are put there when missing).
 class CFbPlugin : public CIDBFacadeFactory {
@@ -29,11 +31,12 @@ public:
     std::string interfaces() override;
     std::unique_ptr<CIDBFacade> facade() override;
 
-    /// The database file that initialize opened; empty before.
+    /// The database file that initialize opened ("server:file" on a server); empty before.
     const std::string& databaseFile() const { return _file; }
 
 private:
     std::string _file;
+    CFbConnection _connection;
 };
 
 } // namespace qel::host

@@ -6,6 +6,8 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace qel::host {
@@ -60,6 +62,26 @@ intptr_t CFbStatus::errorCode() const {
         return 0;
     const intptr_t* errors = const_cast<Firebird::CheckStatusWrapper&>(_wrapper).getErrors();
     return errors[0] == isc_arg_gds ? errors[1] : 0;
+}
+
+bool CFbStatus::saysNoFile() const {
+    if (!failed())
+        return false;
+    const intptr_t* at = const_cast<Firebird::CheckStatusWrapper&>(_wrapper).getErrors();
+    bool open = false;
+    bool missing = false;
+    while (*at != isc_arg_end) {
+        if (at[0] == isc_arg_gds && at[1] == isc_io_open_err)
+            open = true;
+        else if (at[0] == isc_arg_unix && at[1] == ENOENT)
+            missing = true;
+        else if (at[0] == isc_arg_interpreted &&
+                 std::strcmp(reinterpret_cast<const char*>(at[1]), std::strerror(ENOENT)) == 0)
+            missing = true;
+        // A counted string takes two slots after its kind, every other argument one.
+        at += at[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return open && missing;
 }
 
 std::string CFbStatus::text() const {

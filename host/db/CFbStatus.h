@@ -25,6 +25,9 @@ public:
     }
     /// The first error code, 0 when the last call succeeded.
     intptr_t errorCode() const;
+    /// Whether the last failure is an open that found no file: the engine's gives the
+    /// system's error number, a server's its text.
+    bool saysNoFile() const;
     void clear() { _wrapper.init(); }
     /// Firebird's text of the last failure.
     std::string text() const;

@@ -21,13 +21,17 @@ CFbTableRegistry& CFbTableRegistry::instance() {
 const CFbTable& CFbTableRegistry::table(CFbAttachment& attachment, CFbTransaction& transaction,
                                         const std::string& name) {
     struct stat info {};
-    if (::stat(attachment.path().c_str(), &info) != 0)
+    // A server's database is known by its address alone.
+    if (attachment.remote())
+        info = {};
+    else if (::stat(attachment.path().c_str(), &info) != 0)
         QEL_THROW_SYSTEM(CException, "CFbTableRegistry::table",
                          CMessage("Cannot read table '%1' of database '%2'.")
                              << name << attachment.path(),
                          errno);
     const Key key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                  CDBStatementText::upperCase(name)};
+                  (attachment.remote() ? attachment.path() + "\n" : std::string()) +
+                      CDBStatementText::upperCase(name)};
     std::lock_guard<std::mutex> guard(_lock);
     auto it = _tables.find(key);
     if (it == _tables.end())

@@ -55,6 +55,12 @@ bool CFbTableStatement::_isTypeTag(const std::string& text) {
             text == CDBFieldType::dbTypeUnknown());
 }
 
+void CFbTableStatement::unprepare() {
+    _rowLayout.reset();
+    _statement.reset();
+    _cursorNamed = false;
+}
+
 CFbStatement& CFbTableStatement::_prepare(CFbAttachment& attachment,
                                           CFbTransaction& transaction) {
     auto statement = attachment.prepare(transaction, _text, tag());

@@ -68,6 +68,8 @@ public:
         bind(nullptr, &arguments, transaction);
     }
     CFbStatement& statement() { return *_statement; }
+    /// Lets go of the prepared statement (its attachment is gone); prepare makes it again.
+    void unprepare();
     /// Opens the prepared select; one that declares a cursor for positioned statements (text
     /// mode 0) gives its cursor its name first, so that names only meet while open.
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);

@@ -16,7 +16,7 @@ void CFbTransaction::commit() {
     CFbClient::checkRunning("CFbTransaction::commit");
     _transaction->commit(_status.get());
     QEL_FB_CHECK(_status, "CFbTransaction::commit", CMessage("Cannot commit a transaction."));
-    if (CFbClient::instance().keepsEndedInterfaces())
+    if (_direct)
         _transaction->release();
     _transaction = nullptr;
 }
@@ -29,7 +29,7 @@ void CFbTransaction::rollback() {
         return;
     }
     _transaction->rollback(_status.get());
-    if (_status.failed() || CFbClient::instance().keepsEndedInterfaces())
+    if (_status.failed() || _direct)
         _transaction->release();
     _transaction = nullptr;
     _status.clear();

@@ -9,8 +9,9 @@ class CFbStatus;
 /// One transaction of an attachment; rolled back when it goes while still running.
 class CFbTransaction {
 public:
-    CFbTransaction(Firebird::ITransaction* transaction, CFbStatus& status)
-        : _transaction(transaction), _status(status) {}
+    /// A direct transaction is the embedded engine's own, released once it ended.
+    CFbTransaction(Firebird::ITransaction* transaction, CFbStatus& status, bool direct)
+        : _transaction(transaction), _status(status), _direct(direct) {}
     ~CFbTransaction();
     CFbTransaction(const CFbTransaction&) = delete;
     CFbTransaction& operator=(const CFbTransaction&) = delete;
@@ -24,6 +25,7 @@ public:
 private:
     Firebird::ITransaction* _transaction;
     CFbStatus& _status;
+    bool _direct;
 };
 
 } // namespace qel::host

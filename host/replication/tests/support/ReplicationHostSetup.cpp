@@ -4,6 +4,8 @@
 #include "class_a/standard/tests/support/Eventually.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace qel::host::test {
@@ -45,6 +47,19 @@ HostSetup::HostSetup(int index, const std::string& address, const std::string& m
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }
 
+void HostSetup::useServer(const std::string& hostname, const std::string& user,
+                          const std::string& password) {
+    std::ifstream in(config);
+    const std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first value of a key holds.
+    config = folder.write("qel.conf", "system.db.hostname=" + hostname + "\nsystem.db.user=" +
+                                          user + "\nsystem.db.password=" +
+                                          storedPassword(folder.file("storage"), password) +
+                                          "\n" + rest);
+    isqlLogin = "-user " + user + " -password '" + password + "'";
+    isqlDatabase = hostname + ":" + database();
+}
+
 void HostSetup::addPlugin(const std::string& name, const std::string& path) const {
     fs::create_symlink(path, folder.file("plugins/" + name));
 }
@@ -68,8 +83,9 @@ Lines HostSetup::rows(const std::string& query) {
     const std::string script =
         folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
     const qel::test::CommandOutput out =
-        qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
-                              database() + "' -i '" + script + "' 2>&1");
+        qel::test::runCommand(std::string(QEL_ISQL) + " -q " + isqlLogin + " -pagelength 0 '" +
+                              (isqlDatabase.empty() ? database() : isqlDatabase) + "' -i '" +
+                              script + "' 2>&1");
     Lines found;
     for (const std::string& line : splitLines(out.text)) {
         std::string row;
@@ -95,8 +111,9 @@ Lines HostSetup::rows(const std::string& query) {
 
 std::string HostSetup::isql(const std::string& statements) const {
     const std::string script = folder.write("script.sql", statements + "\n");
-    return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + database() +
-                                 "' -i '" + script + "' 2>&1")
+    return qel::test::runCommand(std::string(QEL_ISQL) + " -q " + isqlLogin + " '" +
+                                 (isqlDatabase.empty() ? database() : isqlDatabase) + "' -i '" +
+                                 script + "' 2>&1")
         .text;
 }
 

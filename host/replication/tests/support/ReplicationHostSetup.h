@@ -38,6 +38,10 @@ public:
     /// The host's server index, and the loopback address its console and DHCP front end use.
     explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
                        const std::string& more = "", bool bothFamilies = false);
+    /// Puts the host's database on a Firebird server ("host/port"), logged in as the user, at
+    /// the same path on the server's machine; rows and isql go to it there.
+    void useServer(const std::string& hostname, const std::string& user,
+                   const std::string& password);
     /// Links one more plug-in library into the host's plug-in folder.
     void addPlugin(const std::string& name, const std::string& path) const;
     std::vector<std::string> args(bool once = false) const;
@@ -67,6 +71,9 @@ public:
     uint16_t dhcpPort = 0;
     uint16_t dhcp6Port = 0;
     std::string config;
+    /// How isql logs in, and what it opens.
+    std::string isqlLogin = "-user SYSDBA";
+    std::string isqlDatabase;
 };
 
 std::string record(const std::string& operation, const std::string& key, const std::string& fields,
