@@ -522,6 +522,13 @@ void CReplicationApplier::_commit() {
 void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
     const CAppliedClass& applied = *change.applied;
+    // Neither a key/value nor a DHCPv4 binding changes domains: what the domain names name
+    // holds until a record of another class, whatever it does (a deletion included).
+    if (applied.className != CPrstKeyValue::prstClassName() &&
+        (applied.className != CPrstAddressBinding::prstClassName() || change.family != 4)) {
+        _defaultDomains.reset();
+        _bindingDomains.reset();
+    }
     std::optional<CPrstLastChanges::Change> deleted;
     bool rows = true;
     CAppliedClass::ObjectPtr found = _lookUp(db, change, deleted, rows);
@@ -560,12 +567,6 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     // written from its fields; so is a modify of one (a full copy's record), which adds it.
     const bool keyValue = applied.className == CPrstKeyValue::prstClassName();
     const bool binding = applied.className == CPrstAddressBinding::prstClassName() && family == 4;
-    // Neither class changes domains: what the domain names name holds until a record of
-    // another class.
-    if (!keyValue && !binding) {
-        _defaultDomains.reset();
-        _bindingDomains.reset();
-    }
     const bool plainAdd = !found && !rows && _bulkAdds;
     if (plainAdd && (keyValue || binding) && change.object.exists("domains")) {
         std::optional<bool>& hold = keyValue ? _defaultDomains : _bindingDomains;

@@ -1806,3 +1806,67 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsRollsBackWithItsTra
     EXPECT_EQ(tableRows(counts), before);
     EXPECT_TRUE(bus.published("keyvalue").empty());
 }
+
+// A default domain deleted in the transaction that adds objects naming it is gone for the adds
+// after it, whichever way they are written: the transaction is refused as the usual path
+// refuses it, and no membership of a domain that does not exist is stored.
+TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransactionRefusesIt) {
+    const int64_t t = now();
+    const auto kv = [&](const std::string& key) {
+        return timedChange("keyvalue", "add", t,
+                           "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                           "class=c\nkey=" + key + "\nvalue=1\ndomains=Administrators,Observers\n");
+    };
+    const auto deleted = [&](const std::string& name) {
+        return timedChange("domain", "del", t, "query=130\nquery.NAME=" + name + "\n");
+    };
+    const std::string refusal =
+        "nak: Cannot serialize secured object from text. (Domain '@' does not exist.)";
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string domain;
+        std::string then;
+    };
+    const Case cases[] = {
+        {"Observers before a key/value", kv("a"), "Observers", kv("b")},
+        {"All devices before a binding", peerBinding("10.0.4.1", t), "All devices",
+         peerBinding("10.0.4.2", t)},
+    };
+    closeSetUps();
+    const std::string base = _dir.path("base.fdb");
+    std::filesystem::copy_file(_database, base);
+    // Generators are not rolled back: the rows are compared.
+    const auto rows = [&] {
+        std::vector<std::string> lines;
+        qel_text::split(everyRow([&](const std::string& s) { return isql(s); }), lines, '\n');
+        std::string kept;
+        for (const std::string& line : lines)
+            if (line.rfind("GVALUE", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string before = rows();
+    for (const Case& c : cases)
+        for (const bool fromFields : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromFields ? ", from fields" : ", usual"));
+            std::filesystem::copy_file(base, _database,
+                                       std::filesystem::copy_options::overwrite_existing);
+            pulsewire::test::FakeBus bus;
+            {
+                qel::host::CReplicationApplier applier(&_master, &bus);
+                applier.setBulkAdds(fromFields);
+                EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+                EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
+                EXPECT_EQ(code(applier.execute(c.first)), "ack");
+                EXPECT_EQ(code(applier.execute(deleted(c.domain))), "ack");
+                const auto reply = applier.execute(c.then);
+                std::string expected = refusal;
+                expected.replace(expected.find('@'), 1, c.domain);
+                EXPECT_EQ(code(reply) + ": " + reply.records[0].getOr("message", ""), expected);
+                EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
+            }
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(heard(bus), "");
+        }
+}
