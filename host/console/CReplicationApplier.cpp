@@ -48,10 +48,6 @@ CPrstDBProxy* transactionProxy(CPrstDBSession* session) {
     return (*session)[CPrstKeyValue::keyValuesTable()];
 }
 
-} // namespace
-
-namespace {
-
 CReplicationTransaction transactionOf(CMasterController* controller) {
     if (controller == nullptr)
         return CReplicationTransaction(CReplicationApplier::maxPendingRecords,
@@ -198,6 +194,8 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         if (text == "end_transaction") {
             if (!_transaction.open())
                 return CConsoleReply::refuse("No transaction is open.");
+            // Closed first: a commit that fails refuses no later record.
+            _transaction.close();
             _commit();
             _dropTransaction();
             return CConsoleReply::acknowledge();
