@@ -117,10 +117,15 @@ protected:
         }
         closeSetUps();
         // A blob's id is where it was written: its text is compared instead.
-        static const std::regex blobId("^([A-Z_0-9]+ +)[0-9a-f]+:[0-9a-f]+$");
-        out.rows = std::regex_replace(
-            everyRow([&](const std::string& s) { return isql("SET BLOB ALL;\n" + s); }), blobId,
-            "$1(blob)");
+        static const std::regex blobId("([A-Z_0-9]+ +)[0-9a-f]+:[0-9a-f]+");
+        std::vector<std::string> lines;
+        qel_text::split(everyRow([&](const std::string& s) { return isql("SET BLOB ALL;\n" + s); }),
+                        lines, '\n');
+        for (const std::string& line : lines) {
+            std::smatch blob;
+            out.rows += (std::regex_match(line, blob, blobId) ? blob[1].str() + "(blob)" : line) +
+                        "\n";
+        }
         out.events = heard(bus, {"keyvalue", "address_binding", "domain", "domain_group",
                                  "user_role", "account"});
         return out;
