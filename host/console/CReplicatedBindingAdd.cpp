@@ -12,6 +12,8 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 #include "host/console/CReplicatedAdd.h"
+#include "host/console/CReplicationDomainCache.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 
 #include <sys/socket.h>
 
@@ -101,7 +103,7 @@ bool plainDate(const std::string& text, CTimeT& time) {
 
 // Whether the field is one the statement writes as the usual path stores it: the fields of a
 // new binding's text that name no pool, account, policy or transaction id.
-bool takenField(const std::string& key, const std::string& value, bool defaultDomains) {
+bool takenField(const std::string& key, const std::string& value) {
     // The four fields of every binding, checked on their own.
     if (key == "client_id" || key == "ipaddr" || key == "lease_duration" || key == "relay")
         return true;
@@ -118,7 +120,7 @@ bool takenField(const std::string& key, const std::string& value, bool defaultDo
     if (key == "fixed")
         return true;
     if (key == "domains")
-        return defaultDomains && value == CReplicatedBindingAdd::defaultDomains();
+        return value == CReplicatedBindingAdd::defaultDomains();
     // A pool is looked up as the binding looks it up, once the rest holds.
     if (key == "source_pool")
         return true;
@@ -133,12 +135,15 @@ bool takenField(const std::string& key, const std::string& value, bool defaultDo
 
 } // namespace
 
-bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context,
-                                  const CStringMap& query, const CStringMap& fields,
-                                  bool defaultDomains, int32_t& pool) {
-    pool = 0;
+bool CReplicatedBindingAdd::takes(const Request& request) {
+    _pool = 0;
+    if (request.applied->className != CPrstAddressBinding::prstClassName() ||
+        request.family != 4 || *request.found || request.rows)
+        return false;
+    const CStringMap& fields = *request.fields;
+    const CStringMap& query = *request.query;
     for (const auto& [key, value] : fields)
-        if (!takenField(key, value, defaultDomains))
+        if (!takenField(key, value))
             return false;
     if (!fields.exists("client_id") || !fields.exists("ipaddr") ||
         !fields.exists("lease_duration") || !fields.exists("relay"))
@@ -153,13 +158,16 @@ bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    if (!CReplicatedAdd::statementTakes(session, table(), statementName(), statementArguments()))
+    if (!CReplicatedAdd::statementTakes(request.db, table(), statementName(),
+                                        statementArguments()))
+        return false;
+    if (fields.exists("domains") && !request.domains->holds(*this, request.context))
         return false;
     const std::string source = fields.getOr("source_pool", "0");
     if (source == "0")
         return true;
     try {
-        pool = CPrstPoolNames::addressPoolOID(context, source);
+        _pool = CPrstPoolNames::addressPoolOID(request.context, source);
     } catch (const CException&) {
         // A name of no pool here: the usual path refuses it with this failure.
         return false;
@@ -167,9 +175,11 @@ bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context
     return true;
 }
 
-int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& fields,
-                                     int32_t pool, const CTimeT& made,
-                                     const std::optional<CPrstLastChanges::Change>& kept) {
+std::optional<int32_t> CReplicatedBindingAdd::write(
+    const Request& request, const CTimeT& made,
+    const std::optional<CPrstLastChanges::Change>& kept) {
+    CPrstDBSession* session = request.db;
+    const CStringMap& fields = *request.fields;
     CStringMap arguments(false);
     // Administrators, Observers, then all devices, as the binding's memberships list them.
     const int32_t oid = CPrstOID::make(
@@ -191,7 +201,7 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
     arguments.setInt64("LEASE_COMMIT", commit.value());
     arguments.setInt64("LEASE_EXPIRE", commit.value() + static_cast<int64_t>(seconds));
     arguments.setLong("FIXED", fields.getBoolOr("fixed", true) ? 1 : 0);
-    arguments.setLong("POOL_OID", pool);
+    arguments.setLong("POOL_OID", _pool);
     std::string client = fields.get("client_id");
     for (char& c : client)
         if (c >= 'a' && c <= 'f')
@@ -210,13 +220,14 @@ const std::string& CReplicatedBindingAdd::defaultDomains() {
     return text;
 }
 
-bool CReplicatedBindingAdd::defaultDomainsHold(CPrstContext* context) {
+bool CReplicatedBindingAdd::domainsHold(CPrstContext* context) const {
     return CReplicatedAdd::domainsHold(
         context, {{&CPrstDomain::allDevicesName(),
                    CDomainID(CDomainID::allDevices().id(), CDomainID::Device)}});
 }
 
-std::string CReplicatedBindingAdd::publishedQuery(const CStringMap& fields) {
+std::string CReplicatedBindingAdd::publishedQuery(const Request& request) const {
+    const CStringMap& fields = *request.fields;
     std::string query = "IPADDR";
     query += '\0';
     query += fields.get("ipaddr");

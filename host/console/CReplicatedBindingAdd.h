@@ -1,17 +1,10 @@
 // host/console/CReplicatedBindingAdd.h
 #pragma once
-#include "class_a/prst_generic/CPrstLastChanges.h"
-#include "class_a/standard/CStringMap.h"
-#include "class_a/standard/CTimeT.h"
+#include "host/console/CIReplicatedWrite.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-namespace qel {
-class CPrstContext;
-class CPrstDBSession;
-} // namespace qel
 
 namespace qel::host {
 
@@ -25,8 +18,9 @@ namespace qel::host {
 /// account, policy or transaction id writes them: its last change (which the applier's
 /// own time replaces), its lease commit as a date, its lease expiry (which commit and duration
 /// make), fixed, protocol dhcpv4, the domains a new binding has and a pool that its name or
-/// number names here. The caller applies anything else the usual way.
-class CReplicatedBindingAdd {
+/// number names here, where the domain names name those domains here. The usual path writes
+/// anything else.
+class CReplicatedBindingAdd : public CIReplicatedWrite {
 public:
     static const char* statementName() { return "binding4.replicated_add"; }
     /// The arguments write gives the statement, as the catalogue names them.
@@ -38,24 +32,22 @@ public:
     /// The table the bindings are written to.
     static const char* table() { return "dhcp_abindings4"; }
 
-    /// Whether the session can write the record's fields so; `defaultDomains` tells whether
-    /// the domain names of a new binding name Administrators, Observers and all devices here
-    /// (see defaultDomainsHold), else a record that names its domains is left to the usual
-    /// path. The record's pool is looked up under the context as the binding looks it up; its
-    /// OID (0 for none) in `pool`.
-    static bool takes(CPrstDBSession* session, CPrstContext* context, const CStringMap& query,
-                      const CStringMap& fields, bool defaultDomains, int32_t& pool);
     /// Whether the names of Administrators, all devices and Observers name those domains in
     /// the context's database, as the usual path resolves a record's domain names.
-    static bool defaultDomainsHold(CPrstContext* context);
+    bool domainsHold(CPrstContext* context) const override;
+    /// A DHCPv4 binding's add or modify that the look-up read no row for, of the fields above;
+    /// the record's pool is looked up under the context as the binding looks it up.
+    bool takes(const Request& request) override;
+    /// Writes the rows in the session's open table work, with the pool that takes found.
+    std::optional<int32_t> write(const Request& request, const CTimeT& made,
+                                 const std::optional<CPrstLastChanges::Change>& kept) override;
+    std::string publishedQuery(const Request& request) const override;
     /// The "domains" text of a new binding: Administrators, all devices and Observers.
     static const std::string& defaultDomains();
-    /// Writes the rows in the session's open table work, with the change to keep of the object
-    /// when there is one (CPrstLastChanges::keep); the new object's id.
-    static int32_t write(CPrstDBSession* session, const CStringMap& fields, int32_t pool,
-                         const CTimeT& made, const std::optional<CPrstLastChanges::Change>& kept);
-    /// The object's query as its change is published: names and values, each ended by a NUL.
-    static std::string publishedQuery(const CStringMap& fields);
+
+private:
+    /// The OID of the pool of the change last taken (0 for none).
+    int32_t _pool = 0;
 };
 
 } // namespace qel::host

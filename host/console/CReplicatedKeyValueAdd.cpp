@@ -9,6 +9,7 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/security/CDomainID.h"
 #include "host/console/CReplicatedAdd.h"
+#include "host/console/CReplicationDomainCache.h"
 
 #include <initializer_list>
 
@@ -25,13 +26,17 @@ std::string subclassOf(const CStringMap& fields) {
 
 } // namespace
 
-bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& query,
-                                   const CStringMap& fields, bool defaultDomains) {
+bool CReplicatedKeyValueAdd::takes(const Request& request) {
+    if (request.applied->className != CPrstKeyValue::prstClassName() || *request.found ||
+        request.rows)
+        return false;
+    const CStringMap& fields = *request.fields;
+    const CStringMap& query = *request.query;
     // The applier stores its own time as the last change, whatever the record says.
     for (const auto& [key, value] : fields)
         if (key != "class" && key != "subclass" && key != "key" && key != "value" &&
             key != "enabled" && key != "mod_time" &&
-            (key != "domains" || !defaultDomains || value != CReplicatedKeyValueAdd::defaultDomains()))
+            (key != "domains" || value != defaultDomains()))
             return false;
     if (!fields.exists("class") || !fields.exists("key") || !fields.exists("value"))
         return false;
@@ -45,13 +50,17 @@ bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& qu
         !query.exists("KCLASS") || !query.exists("SUBCLASS") || !query.exists("KKEY"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    return CReplicatedAdd::statementTakes(session, CPrstKeyValue::keyValuesTable().c_str(),
-                                          statementName(), statementArguments());
+    if (!CReplicatedAdd::statementTakes(request.db, CPrstKeyValue::keyValuesTable().c_str(),
+                                        statementName(), statementArguments()))
+        return false;
+    return !fields.exists("domains") || request.domains->holds(*this, request.context);
 }
 
-int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap& fields,
-                                      const CTimeT& made,
-                                      const std::optional<CPrstLastChanges::Change>& kept) {
+std::optional<int32_t> CReplicatedKeyValueAdd::write(
+    const Request& request, const CTimeT& made,
+    const std::optional<CPrstLastChanges::Change>& kept) {
+    CPrstDBSession* session = request.db;
+    const CStringMap& fields = *request.fields;
     CStringMap arguments(false);
     const int32_t oid = CPrstOID::make(
         CReplicatedAdd::setKeys(session->facade().get(), "qel_keyvalues", {"ADMIN", "OBSERVER"},
@@ -74,11 +83,12 @@ const std::string& CReplicatedKeyValueAdd::defaultDomains() {
     return text;
 }
 
-bool CReplicatedKeyValueAdd::defaultDomainsHold(CPrstContext* context) {
+bool CReplicatedKeyValueAdd::domainsHold(CPrstContext* context) const {
     return CReplicatedAdd::domainsHold(context);
 }
 
-std::string CReplicatedKeyValueAdd::publishedQuery(const CStringMap& fields) {
+std::string CReplicatedKeyValueAdd::publishedQuery(const Request& request) const {
+    const CStringMap& fields = *request.fields;
     std::string query;
     for (const auto& [name, value] :
          {std::pair<const char*, std::string>{"KCLASS", fields.get("class")},

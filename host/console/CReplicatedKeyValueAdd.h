@@ -1,17 +1,10 @@
 // host/console/CReplicatedKeyValueAdd.h
 #pragma once
-#include "class_a/prst_generic/CPrstLastChanges.h"
-#include "class_a/standard/CStringMap.h"
-#include "class_a/standard/CTimeT.h"
+#include "host/console/CIReplicatedWrite.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-namespace qel {
-class CPrstContext;
-class CPrstDBSession;
-} // namespace qel
 
 namespace qel::host {
 
@@ -21,8 +14,8 @@ namespace qel::host {
 /// in one catalogue statement, without making the persistent objects. Only a record of the
 /// plain fields whose fields name its query's object is taken, with at most its last change
 /// (which the applier's own time replaces) and the domains a new key/value has, as a peer's
-/// log carries them; the caller applies anything else the usual way.
-class CReplicatedKeyValueAdd {
+/// log carries them, where those names name them here; the usual path writes anything else.
+class CReplicatedKeyValueAdd : public CIReplicatedWrite {
 public:
     static const char* statementName() { return "keyvalue.replicated_add"; }
     /// The arguments write gives the statement, as the catalogue names them.
@@ -31,22 +24,17 @@ public:
                "OBSERVER_LINK_PK,KCLASS,SUBCLASS,KKEY,KVALUE,ENABLED,KEEP,RCLASS,FAMILY,QTEXT,SERVER";
     }
 
-    /// Whether the session can write the record's fields so; `defaultDomains` tells whether
-    /// the domain names of a new key/value name Administrators and Observers here (see
-    /// defaultDomainsHold), else a record that names its domains is left to the usual path.
-    static bool takes(CPrstDBSession* session, const CStringMap& query, const CStringMap& fields,
-                      bool defaultDomains);
     /// Whether the names of Administrators and Observers name those domains in the context's
     /// database, as the usual path resolves a record's domain names.
-    static bool defaultDomainsHold(CPrstContext* context);
+    bool domainsHold(CPrstContext* context) const override;
+    /// A key/value's add or modify that the look-up read no row for, of the fields above.
+    bool takes(const Request& request) override;
+    /// Writes the rows in the session's open table work.
+    std::optional<int32_t> write(const Request& request, const CTimeT& made,
+                                 const std::optional<CPrstLastChanges::Change>& kept) override;
+    std::string publishedQuery(const Request& request) const override;
     /// The "domains" text of a new key/value: Administrators and Observers.
     static const std::string& defaultDomains();
-    /// Writes the rows in the session's open table work, with the change to keep of the object
-    /// when there is one (CPrstLastChanges::keep); the new object's id.
-    static int32_t write(CPrstDBSession* session, const CStringMap& fields, const CTimeT& made,
-                         const std::optional<CPrstLastChanges::Change>& kept);
-    /// The object's query as its change is published: names and values, each ended by a NUL.
-    static std::string publishedQuery(const CStringMap& fields);
 };
 
 } // namespace qel::host

@@ -48,26 +48,39 @@ CPrstDBProxy* transactionProxy(CPrstDBSession* session) {
     return (*session)[CPrstKeyValue::keyValuesTable()];
 }
 
+CReplicationTransaction transactionOf(CMasterController* controller) {
+    if (controller == nullptr)
+        return CReplicationTransaction(CReplicationApplier::maxPendingRecords,
+                                       CReplicationApplier::maxPendingBytes,
+                                       std::chrono::seconds(
+                                           CReplicationApplier::kDefaultTransactionTimeout));
+    return CReplicationTransaction(
+        CHostSettings::number(*controller, CReplicationApplier::keyMaxRecords(),
+                              static_cast<uint32_t>(CReplicationApplier::maxPendingRecords), 1,
+                              UINT32_MAX),
+        CHostSettings::number(*controller, CReplicationApplier::keyMaxBytes(),
+                              static_cast<uint32_t>(CReplicationApplier::maxPendingBytes), 1,
+                              UINT32_MAX),
+        std::chrono::seconds(CHostSettings::number(
+            *controller, CConfigNames::keyRconsoleTransactionTimeOut(),
+            CReplicationApplier::kDefaultTransactionTimeout, 1,
+            CReplicationApplier::kLongestTransactionTimeout)));
+}
+
 } // namespace
 
 CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus)
-    : _controller(controller), _bus(bus) {
+    : _controller(controller), _transaction(transactionOf(controller)),
+      _publisher(controller, bus) {
     if (_controller == nullptr)
         return;
-    _maxRecords = CHostSettings::number(*_controller, keyMaxRecords(),
-                                        static_cast<uint32_t>(maxPendingRecords), 1, UINT32_MAX);
-    _maxBytes = CHostSettings::number(*_controller, keyMaxBytes(),
-                                      static_cast<uint32_t>(maxPendingBytes), 1, UINT32_MAX);
-    _timeout = std::chrono::seconds(
-        CHostSettings::number(*_controller, CConfigNames::keyRconsoleTransactionTimeOut(),
-                              kDefaultTransactionTimeout, 1, kLongestTransactionTimeout));
     _deletionDays = CHostSettings::number(*_controller, CPrstLastChanges::keyDays(),
                                           CPrstLastChanges::defaultDays, 1, 36500);
 }
 
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
-    _found.reset();
+    _looked.reset();
     _used.clear();
     for (auto& [family, session] : _sessions) {
         if (!session.initializer)
@@ -82,18 +95,10 @@ CReplicationApplier::~CReplicationApplier() {
 }
 
 void CReplicationApplier::_dropTransaction() {
-    _open = false;
-    _kept = 0;
-    _published.clear();
-    _pendingTimes.clear();
-    _appliedServers.clear();
-    _pendingBytes = 0;
-    _genericFamily = 0;
-    _looked = false;
-    _found.reset();
-    _foundKept.reset();
-    _defaultDomains.reset();
-    _bindingDomains.reset();
+    _transaction.close();
+    _publisher.clear();
+    _looked.reset();
+    _domains.reset();
     _endAll(false);
 }
 
@@ -144,22 +149,16 @@ void CReplicationApplier::_endAll(bool commit) {
     }
 }
 
-std::optional<std::chrono::steady_clock::time_point> CReplicationApplier::deadline() const {
-    if (!_open)
-        return std::nullopt;
-    return _begun + _timeout;
-}
-
 void CReplicationApplier::expire() {
-    if (!_open || std::chrono::steady_clock::now() < _begun + _timeout)
+    if (!_transaction.overdue())
         return;
     _dropTransaction();
-    _expired = true;
+    _transaction.refuse(CReplicationTransaction::Refusal::TooOld);
     try {
         QEL_THROW(CException, "CReplicationApplier::expire",
                   CMessage("A replication peer's transaction was rolled back."),
                   CMessage("It was open longer than the %1 seconds of '%2'.")
-                      << static_cast<uint64_t>(_timeout.count())
+                      << static_cast<uint64_t>(_transaction.timeout().count())
                       << CConfigNames::keyRconsoleTransactionTimeOut());
     } catch (CException& e) {
         CControllerReport::report(_controller, e);
@@ -171,33 +170,32 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
     try {
         expire();
         if (text == "begin_transaction") {
-            if (_open)
+            if (_transaction.open())
                 return CConsoleReply::refuse("A transaction is open already.");
             _dropTransaction();
-            _overflowed = false;
-            _refused = false;
-            _expired = false;
-            _open = true;
-            _begun = std::chrono::steady_clock::now();
+            _transaction.begin();
             return CConsoleReply::acknowledge();
         }
         if (text == "abort_transaction") {
             _dropTransaction();
-            _overflowed = false;
-            _refused = false;
-            _expired = false;
+            _transaction.refuse(CReplicationTransaction::Refusal::None);
             return CConsoleReply::acknowledge();
         }
-        if (_overflowed)
+        switch (_transaction.refusal()) {
+        case CReplicationTransaction::Refusal::TooLarge:
             return CConsoleReply::refuse("The transaction was refused: it is too large.");
-        if (_expired)
+        case CReplicationTransaction::Refusal::TooOld:
             return CConsoleReply::refuse("The transaction was refused: it was open too long.");
-        if (_refused)
+        case CReplicationTransaction::Refusal::Failed:
             return CConsoleReply::refuse("The transaction was refused at an earlier record.");
+        case CReplicationTransaction::Refusal::None:
+            break;
+        }
         if (text == "end_transaction") {
-            if (!_open)
+            if (!_transaction.open())
                 return CConsoleReply::refuse("No transaction is open.");
-            _open = false;
+            // Closed first: a commit that fails refuses no later record.
+            _transaction.close();
             _commit();
             _dropTransaction();
             return CConsoleReply::acknowledge();
@@ -214,11 +212,11 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
             // A change older than the object stored here is answered "stale"; the peer goes on
             // with its next record.
             if (_stale(change)) {
-                if (!_open)
+                if (!_transaction.open())
                     _dropTransaction();
                 return CConsoleReply::stale("The record is older than the object stored here.");
             }
-            if (_open) {
+            if (_transaction.open()) {
                 _keep(change, text.size());
                 return CConsoleReply::acknowledge();
             }
@@ -229,44 +227,44 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         return CConsoleReply::refuse("Unknown replication command.");
     } catch (CException& e) {
         // What failed inside a transaction ends it: the peer sends the whole log again.
-        _refused = _open;
+        if (_transaction.open())
+            _transaction.refuse(CReplicationTransaction::Refusal::Failed);
         _dropTransaction();
         return CConsoleReply::refuse(e.text());
     }
 }
 
 void CReplicationApplier::_keep(const Change& change, size_t bytes) {
-    if (_kept + 1 > _maxRecords || _pendingBytes + bytes > _maxBytes) {
+    if (!_transaction.fits(bytes)) {
         _dropTransaction();
-        _overflowed = true;
+        _transaction.refuse(CReplicationTransaction::Refusal::TooLarge);
         try {
             QEL_THROW(CException, "CReplicationApplier::execute",
                       CMessage("A replication peer's transaction was refused."),
                       CMessage("It holds more than %1 records or %2 bytes.")
-                          << static_cast<uint64_t>(_maxRecords)
-                          << static_cast<uint64_t>(_maxBytes));
+                          << static_cast<uint64_t>(_transaction.maxRecords())
+                          << static_cast<uint64_t>(_transaction.maxBytes()));
         } catch (CException& e) {
             CControllerReport::report(_controller, e);
             throw;
         }
     }
-    _pendingBytes += bytes;
-    ++_kept;
+    const size_t kept = _transaction.count(bytes);
     // Applied at once in the family's open database transaction, which holds it until the
     // peer's end: the transaction's records are not kept in memory.
     Session& session = _session(_familyOf(change));
     _begin(session);
     _apply(session, change);
     // A large transaction (a full copy's) shows how far it has gone, now and then.
-    if (_kept % kProgressRecords == 0)
+    if (kept % kProgressRecords == 0)
         CControllerReport::log(_controller, CException::Info,
                                CMessage("Applied %1 records of a replication peer's open "
                                         "transaction.")
-                                   << static_cast<uint64_t>(_kept));
+                                   << static_cast<uint64_t>(kept));
     if (change.time) {
         // Not stale against the one kept before (_stale): it is the later.
-        _pendingTimes.insert_or_assign(_objectKey(change, _familyOf(change)),
-                                       Made{*change.time, change.server});
+        _transaction.keepChange(_objectKey(change, _familyOf(change)),
+                                {*change.time, change.server});
     }
 }
 
@@ -385,14 +383,6 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
     return session;
 }
 
-int CReplicationApplier::_familyOf(const Change& change) {
-    if (change.applied->perFamily)
-        return change.family;
-    if (_genericFamily == 0)
-        _genericFamily = change.family;
-    return _genericFamily;
-}
-
 int CReplicationApplier::_eventFamily(const Change& change) {
     // Records kept once for both families carry no family on their events.
     return change.applied->perFamily ? change.family : 0;
@@ -423,9 +413,8 @@ bool CReplicationApplier::_older(const Change& change, const CAppliedClass::Obje
     // received transaction, else the peer's whose change of that time is kept, else this
     // host's own (a change made here is stamped after every change stored before it).
     int32_t server = _ownServer();
-    const auto applied = _appliedServers.find(_objectKey(change, change.family));
-    if (applied != _appliedServers.end()) {
-        server = applied->second;
+    if (const auto applied = _transaction.appliedServer(_objectKey(change, change.family))) {
+        server = *applied;
     } else {
         const auto kept = CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
                                                     _changeQuery(change));
@@ -439,51 +428,49 @@ bool CReplicationApplier::_stale(const Change& change) {
     if (!change.time)
         return false;
     const int family = _familyOf(change);
-    const auto kept = _pendingTimes.find(_objectKey(change, family));
-    if (kept != _pendingTimes.end() &&
-        supersedes(kept->second.time, kept->second.server, *change.time, change.server))
+    const CReplicationTransaction::Made* kept =
+        _transaction.keptChange(_objectKey(change, family));
+    if (kept != nullptr && supersedes(kept->time, kept->server, *change.time, change.server))
         return true;
     Session& session = _session(family);
     _begin(session);
     const CAppliedClass& applied = *change.applied;
-    _found = applied.find(session.initializer->session(), applied, change.query, _foundRows);
-    _foundKey = _objectKey(change, family);
-    _foundKept.reset();
-    _looked = true;
-    if (_found)
-        return _older(change, _found.get(), session.initializer->session());
-    // An object deleted here after the change was made stays deleted.
-    _foundKept = CPrstLastChanges(session.initializer->session())
-                     .find(change.recordClass, _eventFamily(change), _changeQuery(change));
-    const auto& deleted = _foundKept;
-    return deleted && deleted->deleted &&
-           supersedes(deleted->time, deleted->server, *change.time, change.server);
+    CPrstDBSession* db = session.initializer->session();
+    CReplicationLookUp::Found found;
+    found.object = applied.find(db, applied, change.query, found.rows);
+    bool stale = false;
+    if (found.object) {
+        stale = _older(change, found.object.get(), db);
+    } else {
+        // An object deleted here after the change was made stays deleted.
+        found.kept = CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
+                                               _changeQuery(change));
+        stale = found.kept && found.kept->deleted &&
+                supersedes(found.kept->time, found.kept->server, *change.time, change.server);
+    }
+    _looked.keep(_objectKey(change, family), std::move(found));
+    return stale;
 }
 
-CAppliedClass::ObjectPtr CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change,
-                                                      std::optional<CPrstLastChanges::Change>& kept,
-                                                      bool& rows) {
-    CAppliedClass::ObjectPtr found = std::move(_found);
-    std::optional<CPrstLastChanges::Change> foundKept = std::move(_foundKept);
-    _foundKept.reset();
-    const bool looked = std::exchange(_looked, false);
-    if (looked && _foundKey == _objectKey(change, _familyOf(change))) {
-        kept = found ? std::nullopt : std::move(foundKept);
-        rows = _foundRows;
-        return found;
+CReplicationLookUp::Found CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change) {
+    if (std::optional<CReplicationLookUp::Found> looked =
+            _looked.take(_objectKey(change, _familyOf(change)))) {
+        if (looked->object)
+            looked->kept.reset();
+        return std::move(*looked);
     }
-    found = change.applied->find(db, *change.applied, change.query, rows);
+    CReplicationLookUp::Found found;
+    found.object = change.applied->find(db, *change.applied, change.query, found.rows);
     // A deletion's apply does not need it.
-    kept = found || change.operation == "del"
-               ? std::nullopt
-                 : CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
-                                             _changeQuery(change));
+    if (!found.object && change.operation != "del")
+        found.kept = CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
+                                               _changeQuery(change));
     return found;
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
-    _published.clear();
-    _appliedServers.clear();
+    _publisher.clear();
+    _transaction.forgetChanges();
     try {
         for (const Change& change : changes) {
             Session& session = _session(_familyOf(change));
@@ -492,7 +479,7 @@ void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
         }
     } catch (...) {
         _endAll(false);
-        _published.clear();
+        _publisher.clear();
         throw;
     }
     _commit();
@@ -506,179 +493,106 @@ void CReplicationApplier::_commit() {
         _endAll(true);
     } catch (...) {
         _endAll(false);
-        _published.clear();
+        _publisher.clear();
         throw;
     }
     // What the transaction's stale checks kept is not needed any more: the events' queries
     // take its room.
-    _pendingTimes.clear();
-    _appliedServers.clear();
-    std::deque<Published> done;
-    done.swap(_published);
-    for (; !done.empty(); done.pop_front())
-        _publish(std::move(done.front()));
+    _transaction.forgetChanges();
+    _publisher.publishAll();
 }
 
 void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
-    const CAppliedClass& applied = *change.applied;
-    std::optional<CPrstLastChanges::Change> deleted;
-    bool rows = true;
-    CAppliedClass::ObjectPtr found = _lookUp(db, change, deleted, rows);
+    // What the write paths' domain names name holds until a record that can change a domain,
+    // whatever it does (a deletion included).
+    _domains.observe(*change.applied, change.family);
+    CReplicationLookUp::Found found = _lookUp(db, change);
     // What changed here after the change was made stays: the change is out of date.
-    if (_older(change, found.get(), db))
+    if (_older(change, found.object.get(), db))
         return;
     const CPrstLastChanges kept(db);
     const std::string queryText = _changeQuery(change);
     const int32_t server = change.server >= 0 ? change.server : _ownServer();
     const int family = _eventFamily(change);
+    const std::string object = _objectKey(change, change.family);
     if (change.operation == "del") {
         // A deletion made here of what is not here deletes nothing and reaches no peer: kept,
         // it would call stale here the older changes the peers keep.
-        if (!found && !change.time)
+        if (!found.object && !change.time)
             return;
         // A peer's deletion is remembered, of an object this host never had too, so that an
         // older change of it is stale here and a full copy carries it.
-        const CTimeT made = change.time ? *change.time
-                                        : CTimeT::nowAfter(found ? found->modTime() : CTimeT(0));
+        const CTimeT made =
+            change.time ? *change.time
+                        : CTimeT::nowAfter(found.object ? found.object->modTime() : CTimeT(0));
         kept.keep({change.recordClass, family, queryText, made, server, true});
-        if (!found)
+        if (!found.object)
             return;
-        Published published =
-            _toPublish(change, found->oid(), "del", *found->querySpec().get(), made);
-        found->record().remove();
-        found->record().commit(kPrstArgument, kPrstDBMode);
-        _appliedServers[_objectKey(change, change.family)] = change.server;
-        _published.push_back(std::move(published));
+        CReplicationPublisher::Published published =
+            _toPublish(change, found.object->oid(), "del", *found.object->querySpec().get(), made);
+        found.object->record().remove();
+        found.object->record().commit(kPrstArgument, kPrstDBMode);
+        _transaction.applied(object, change.server);
+        _publisher.queue(std::move(published));
         return;
     }
-    const std::string type = found ? "modify" : "add";
-    const CTimeT last = found                           ? found->modTime()
-                        : deleted && deleted->deleted ? deleted->time
-                                                      : CTimeT(0);
-    // A plain add of a key/value or a DHCPv4 address binding the look-up read no row for is
-    // written from its fields; so is a modify of one (a full copy's record), which adds it.
-    const bool keyValue = applied.className == CPrstKeyValue::prstClassName();
-    const bool binding = applied.className == CPrstAddressBinding::prstClassName() && family == 4;
-    // Neither class changes domains: what the domain names name holds until a record of
-    // another class.
-    if (!keyValue && !binding) {
-        _defaultDomains.reset();
-        _bindingDomains.reset();
-    }
-    const bool plainAdd = !found && !rows && _bulkAdds;
-    if (plainAdd && (keyValue || binding) && change.object.exists("domains")) {
-        std::optional<bool>& hold = keyValue ? _defaultDomains : _bindingDomains;
-        if (!hold)
-            hold = keyValue ? CReplicatedKeyValueAdd::defaultDomainsHold(
-                                  &session.context->prstContext())
-                            : CReplicatedBindingAdd::defaultDomainsHold(
-                                  &session.context->prstContext());
-    }
-    int32_t pool = 0;
-    if (plainAdd && (keyValue ? CReplicatedKeyValueAdd::takes(db, change.query, change.object,
-                                                              _defaultDomains.value_or(false))
-                              : binding && CReplicatedBindingAdd::takes(
-                                               db, &session.context->prstContext(), change.query,
-                                               change.object, _bindingDomains.value_or(false),
-                                               pool))) {
-        const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
-        std::optional<CPrstLastChanges::Change> keep;
-        if (server != _ownServer() || deleted)
-            keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
-                                            false};
-        const int32_t oid = keyValue
-                                ? CReplicatedKeyValueAdd::write(db, change.object, made, keep)
-                                : CReplicatedBindingAdd::write(db, change.object, pool, made, keep);
-        ++_bulkAdded;
-        _appliedServers[_objectKey(change, change.family)] = change.server;
-        _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,
-                              keyValue ? CReplicatedKeyValueAdd::publishedQuery(change.object)
-                                       : CReplicatedBindingAdd::publishedQuery(change.object),
-                              family, made});
-        return;
-    }
-    if (!found)
-        found = applied.create(db, applied, &session.context->prstContext());
-    const CStringMap before = type == "modify" ? _fields(found->text()) : CStringMap(false);
-    CStringMap text(false);
-    text.update(change.object);
-    found->setText(text.string());
-    // The object the fields describe is the one the query names, or the record contradicts
-    // itself (another object's fields under this one's query).
-    if (!CAppliedClass::matches(*found->querySpec().get(), applied.queryKind, change.query))
-        QEL_THROW_STATIC(CException, "CReplicationApplier::_apply",
-                         CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
-                         CMessage("Its fields name another object than its query."));
-    // The look-up ran in this transaction and read no row of the query: nothing holds it.
-    if (type == "add" && !rows)
-        found->knownAbsent();
-    // A change that is here already (a peer sending back what came from here) is neither
-    // written nor published again, so that nothing goes round between two peers.
-    if (type == "modify" && static_cast<const CStringMap::Base&>(_fields(found->text())) ==
-                                static_cast<const CStringMap::Base&>(before))
-        return;
+    const std::string type = found.object ? "modify" : "add";
+    const CTimeT last = found.object                   ? found.object->modTime()
+                        : found.kept && found.kept->deleted ? found.kept->time
+                                                            : CTimeT(0);
+    const CIReplicatedWrite::Request request{db,
+                                             &session.context->prstContext(),
+                                             change.applied,
+                                             change.family,
+                                             &change.query,
+                                             &change.object,
+                                             &found.object,
+                                             found.rows,
+                                             &_domains};
+    // The first path that takes the change writes it: a plain add of a key/value or a DHCPv4
+    // address binding the look-up read no row for is written from its fields; so is a modify
+    // of one (a full copy's record), which adds it.
+    CIReplicatedWrite* path = &_usualWrite;
+    if (_bulkAdds)
+        for (CIReplicatedWrite* fast : {static_cast<CIReplicatedWrite*>(&_keyValueAdd),
+                                        static_cast<CIReplicatedWrite*>(&_bindingAdd)})
+            if (fast->takes(request)) {
+                path = fast;
+                break;
+            }
     // The stored record's last change is the change's own time, which later changes of the
     // object are compared with; a change made here (a record without a time) comes after the
     // stored one, or after the object's kept deletion.
     const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
-    found->keepModTime(made);
-    found->record().commit(kPrstArgument, kPrstDBMode);
-    _appliedServers[_objectKey(change, change.family)] = change.server;
     // A peer's change is kept for the order of changes of the same time; one made here comes
     // after every change kept before it, and takes the place of a kept deletion, so that the
     // deletion the replication plug-in remembers once it reads the bus's event stays behind it.
-    if (server != _ownServer() || deleted)
-        kept.keep({change.recordClass, family, queryText, made, server, false});
-    _published.push_back(_toPublish(change, found->oid(), type, *found->querySpec().get(), made));
+    std::optional<CPrstLastChanges::Change> keep;
+    if (server != _ownServer() || found.kept)
+        keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
+                                        false};
+    const std::optional<int32_t> oid = path->write(request, made, keep);
+    if (!oid)
+        return;
+    if (path != &_usualWrite)
+        ++_bulkAdded;
+    _transaction.applied(object, change.server);
+    _publisher.queue({change.recordClass, change.server, *oid, type, change.applied->queryKind,
+                      path->publishedQuery(request), family, made});
 }
 
-CReplicationApplier::Published CReplicationApplier::_toPublish(const Change& change, int32_t oid,
-                                                               const std::string& type,
-                                                               const CQuerySpec& spec,
-                                                               const CTimeT& time) {
-    // An argument's text ends at its first NUL, so a NUL ends each name and value.
-    std::string query;
-    const uint64_t keys = std::min(spec.names().count(), spec.values().count());
-    for (uint64_t i = 0; i < keys; ++i) {
-        query += spec.names().arg(i);
-        query += '\0';
-        query += spec.values().arg(i);
-        query += '\0';
-    }
+CReplicationPublisher::Published CReplicationApplier::_toPublish(const Change& change,
+                                                                int32_t oid,
+                                                                const std::string& type,
+                                                                const CQuerySpec& spec,
+                                                                const CTimeT& time) {
     return {change.recordClass, change.server, oid,  type, spec.kind(),
-            std::move(query),   _eventFamily(change), time};
+            CReplicationPublisher::queryText(spec), _eventFamily(change), time};
 }
 
 std::string CReplicationApplier::_changeQuery(const Change& change) {
     return CPrstLastChanges::queryText(change.query, change.queryKind);
-}
-
-CStringMap CReplicationApplier::_fields(const std::string& text) {
-    CStringMap fields(false);
-    fields.assign(text);
-    fields.erase("oid");
-    fields.erase("mod_time");
-    return fields;
-}
-
-void CReplicationApplier::_publish(Published published) {
-    CISystemBusFactory* bus = _bus;
-    if (bus == nullptr && _controller != nullptr) {
-        const auto found = _controller->findPlugins("CISystemBusFactory");
-        if (!found.empty())
-            bus = dynamic_cast<CISystemBusFactory*>(found.front());
-    }
-    if (bus == nullptr)
-        return;
-    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
-        published.server, published.type, published.recordClass, published.oid,
-        published.queryKind, std::move(published.query), published.family));
-    // A deletion's record carries this time (a change's, its object's last change).
-    event->setTime(published.time);
-    CISystemBusFactory::BusPtr handle = bus->bus();
-    if (handle.get() != nullptr)
-        handle->publish(event, 1);
 }
 
 } // namespace qel::host

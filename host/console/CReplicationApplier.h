@@ -7,11 +7,18 @@
 #include "class_a/standard/CTimeT.h"
 #include "host/console/CAppliedClass.h"
 #include "host/console/CConsoleReply.h"
+#include "host/console/CIReplicatedWrite.h"
+#include "host/console/CReplicatedBindingAdd.h"
+#include "host/console/CReplicatedKeyValueAdd.h"
+#include "host/console/CReplicatedObjectWrite.h"
+#include "host/console/CReplicationDomainCache.h"
+#include "host/console/CReplicationLookUp.h"
+#include "host/console/CReplicationPublisher.h"
+#include "host/console/CReplicationTransaction.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,7 +66,11 @@ class CHostPrstContext;
 /// transaction holds at most maxPendingRecords records and maxPendingBytes bytes of record text
 /// (or what the host's settings keyMaxRecords and keyMaxBytes say): one over refuses the whole
 /// transaction (nothing of it is applied, the failure is logged) and every record after it until
-/// the peer begins again. One thread: the sessions are its own.
+/// the peer begins again. One thread: the sessions are its own. Its pieces: the transaction's
+/// state (CReplicationTransaction), the look-up a stale check leaves for the apply
+/// (CReplicationLookUp), the domain checks of the write paths (CReplicationDomainCache), the
+/// write paths themselves (CIReplicatedWrite) and the queue of changes to publish
+/// (CReplicationPublisher).
 class CReplicationApplier {
 public:
     /// Room for a re-sync of a class of 100,000 objects, each of about a kilobyte, in one
@@ -86,12 +97,9 @@ public:
 
     CConsoleReply execute(const std::string& command);
     /// The bytes an open transaction may hold, and so the most of one record.
-    size_t maxBytes() const { return _maxBytes; }
+    size_t maxBytes() const { return _transaction.maxBytes(); }
     /// Lower limits for tests; the defaults are the constants above.
-    void setLimits(size_t records, size_t bytes) {
-        _maxRecords = records;
-        _maxBytes = bytes;
-    }
+    void setLimits(size_t records, size_t bytes) { _transaction.setLimits(records, bytes); }
     /// The order of changes, the same on every host: whether a change made at the time on the
     /// server comes before the stored one (made at the stored time on the stored server), so
     /// that it is stale. The later time comes after; of two made at the same time (times have
@@ -105,10 +113,12 @@ public:
     /// The records written so since the applier was made.
     uint64_t bulkAdded() const { return _bulkAdded; }
     /// Records kept for the open transaction.
-    size_t pending() const { return _kept; }
-    bool inTransaction() const { return _open; }
+    size_t pending() const { return _transaction.records(); }
+    bool inTransaction() const { return _transaction.open(); }
     /// When the open transaction reaches its age limit; none without one.
-    std::optional<std::chrono::steady_clock::time_point> deadline() const;
+    std::optional<std::chrono::steady_clock::time_point> deadline() const {
+        return _transaction.deadline();
+    }
     /// Past the deadline: rolls the open transaction back, logs it and refuses its later
     /// records until the peer aborts or begins again.
     void expire();
@@ -129,22 +139,6 @@ private:
 
     /// Throws when the record is malformed or of a class that is not kept.
     Change _parse(const std::string& record) const;
-    /// A change to publish once its transaction commits. Its object's `CQuerySpec` is kept as
-    /// its kind and its names and values, each ended by a NUL, which the event carries so until
-    /// a subscriber asks for it: a `CQuerySpec`'s fixed buffers take more than a kilobyte,
-    /// which a large transaction would hold for every record it applied, and the bus's queues
-    /// for every event they hold.
-    struct Published {
-        std::string recordClass;
-        int32_t server;
-        int32_t oid;
-        std::string type;
-        int queryKind;
-        std::string query;
-        int family;
-        /// When the change was made: its record's time, or the one stamped here.
-        CTimeT time;
-    };
     struct Session {
         /// The family's services, read from its definition files, under its records' context.
         std::unique_ptr<CHostDHCPContext> dhcp;
@@ -159,13 +153,12 @@ private:
     void _commit();
     void _apply(Session& session, const Change& change);
     /// The stored object a change names, as the stale check found it or looked up anew; with
-    /// none, the change kept of the object comes into `kept` the same way.
-    CAppliedClass::ObjectPtr _lookUp(CPrstDBSession* db, const Change& change,
-                                     std::optional<CPrstLastChanges::Change>& kept, bool& rows);
-    /// The family whose session a change is applied on: its own, or for a class both families
-    /// share the one that such changes of the open transaction use, so that one database
-    /// transaction holds them all.
-    int _familyOf(const Change& change);
+    /// none, the change kept of the object comes with it.
+    CReplicationLookUp::Found _lookUp(CPrstDBSession* db, const Change& change);
+    /// The family whose session a change is applied on.
+    int _familyOf(const Change& change) {
+        return _transaction.familyOf(*change.applied, change.family);
+    }
     /// Opens the session's database transaction unless it is open.
     void _begin(Session& session);
     /// Ends every open database transaction: committed, or rolled back. A commit that fails
@@ -180,10 +173,10 @@ private:
                 CPrstDBSession* db) const;
     /// This host's server index, which its own changes carry.
     int32_t _ownServer() const;
-    void _publish(Published published);
     /// The change to publish of an object, under its `CQuerySpec`.
-    static Published _toPublish(const Change& change, int32_t oid, const std::string& type,
-                                const CQuerySpec& spec, const CTimeT& time);
+    static CReplicationPublisher::Published _toPublish(const Change& change, int32_t oid,
+                                                       const std::string& type,
+                                                       const CQuerySpec& spec, const CTimeT& time);
     static int _eventFamily(const Change& change);
     Session& _session(int family);
     /// Applies a record in the open transaction, or refuses the transaction over the limits.
@@ -191,60 +184,24 @@ private:
     void _dropTransaction();
     /// How a kept change names the change's object (CPrstLastChanges).
     static std::string _changeQuery(const Change& change);
-    /// The text form's pairs without "oid" and "mod_time".
-    static CStringMap _fields(const std::string& text);
 
     CMasterController* _controller;
-    CISystemBusFactory* _bus;
-    bool _open = false;
-    /// Set when a transaction went over the limits: its later records are refused too.
-    bool _overflowed = false;
-    /// Set when a record failed inside a transaction: the records the peer sent after it,
-    /// before it learnt of the failure, are refused until its abort or next begin.
-    bool _refused = false;
-    /// Set when the transaction was open too long: refused as _refused is.
-    bool _expired = false;
-    std::chrono::seconds _timeout{kDefaultTransactionTimeout};
-    std::chrono::steady_clock::time_point _begun;
+    CReplicationTransaction _transaction;
     int _family = 4;
-    size_t _maxRecords = maxPendingRecords;
-    size_t _maxBytes = maxPendingBytes;
     /// The days a change is remembered (CPrstLastChanges::keyDays).
     uint32_t _deletionDays = CPrstLastChanges::defaultDays;
     /// Set once the deletions past those days were forgotten.
     bool _purged = false;
     bool _bulkAdds = true;
     uint64_t _bulkAdded = 0;
-    /// Whether the default domain names of a key/value (_defaultDomains) and of a DHCPv4
-    /// address binding (_bindingDomains) name their domains here, as the open transaction last
-    /// read it; read again after a record of another class than those.
-    std::optional<bool> _defaultDomains;
-    std::optional<bool> _bindingDomains;
-    size_t _pendingBytes = 0;
-    size_t _kept = 0;
-    /// The latest kept change, per object of the open transaction.
-    struct Made {
-        CTimeT time;
-        int32_t server;
-    };
-    std::map<std::string, Made> _pendingTimes;
-    /// The server of the last change applied to each object by the transaction being applied.
-    std::map<std::string, int32_t> _appliedServers;
-    /// What the stale check of the last change found (null for no object), under its object
-    /// key: the change's apply takes it instead of looking it up again.
-    bool _looked = false;
-    std::string _foundKey;
-    CAppliedClass::ObjectPtr _found;
-    /// Whether that look-up read any row.
-    bool _foundRows = true;
-    /// With no object found: the change kept of it (CPrstLastChanges), as the check read it.
-    std::optional<CPrstLastChanges::Change> _foundKept;
-    /// The family whose session the open transaction's generic records use; 0 before one.
-    int _genericFamily = 0;
+    /// The write paths, asked in this order: the fast adds (when on), then the usual path.
+    CReplicatedKeyValueAdd _keyValueAdd;
+    CReplicatedBindingAdd _bindingAdd;
+    CReplicatedObjectWrite _usualWrite;
+    CReplicationDomainCache _domains;
+    CReplicationLookUp _looked;
     std::vector<Session*> _used;
-    /// A deque, so that a large transaction's changes take no second copy while they are kept
-    /// and give their room back as they are published.
-    std::deque<Published> _published;
+    CReplicationPublisher _publisher;
     std::map<int, Session> _sessions;
 };
 

@@ -25,6 +25,7 @@
 #include "class_a/standard/qel_text.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
+#include "host/replication/tests/support/ApplierTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,16 @@
 
 using namespace qel;
 using namespace qel::test;
+using qel::host::test::everyRow;
+using qel::host::test::heard;
+using qel::host::test::peerBinding;
+using qel::host::test::timedChange;
 
 namespace {
 
 // On the host's own catalogue, which the applier's sessions read.
-class CReplicationApplierTest : public leasecast::test::GenericRecordsTest {
+class CReplicationApplierTest : public qel::host::test::ApplierTest {
 protected:
-    CReplicationApplierTest() {
-        // Above the peers' indexes the tests send: of a peer's change made in the second this
-        // host stored its object, the peer's stays.
-        set("system.index", "9");
-        _master.readSettings();
-        writeHostCatalogues(_dir);
-        // Both families' option and vendor definitions, as the example configuration names them.
-        const std::string dhcp = std::string(QEL_DHCP_SPEC_DIR) + "/";
-        for (const char* family : {"ipv4.dhcpv4", "ipv6.dhcpv6"}) {
-            const std::string digit = family[3] == '4' ? "4" : "6";
-            set(std::string(family) + ".options.specfile", dhcp + "options" + digit + ".specfile");
-            set(std::string(family) + ".vendors.specfile", dhcp + "vendors" + digit + ".specfile");
-        }
-    }
     /// Applies the records, each a console command, one transaction around them, on an applier
     /// of its own, gone before isql reads; the reply code of "end_transaction".
     std::string applied(const std::vector<std::string>& records,
@@ -78,9 +69,6 @@ protected:
             return code(end) + ": " + end.records[0].getOr("message", "");
         return code(end);
     }
-    static std::string code(const qel::host::CConsoleReply& reply) {
-        return reply.records.empty() ? "" : reply.records[0].getOr("code", "");
-    }
     /// A console command, whether it is an add written from its fields, and its reply code.
     struct BulkCase {
         const char* name;
@@ -94,15 +82,6 @@ protected:
     void bothWays(const std::vector<BulkCase>& cases, std::string (&rows)[2],
                   std::string (&events)[2]);
 };
-
-/// A change made at the time (seconds since 1970), as a peer's writer stamps it.
-std::string timedChange(const std::string& recordClass, const std::string& operation, int64_t time,
-                        const std::string& query, const std::string& object = "",
-                        int server = 3) {
-    return "sync_" + recordClass + "\n_event_operation=" + operation +
-           "\n_event_server=" + std::to_string(server) + "\n_event_time=" + CTimeT(time).dateUTC() +
-           "\n" + query + object;
-}
 
 /// Now: what the tests store is stamped with the clock, and a change made now is not older.
 int64_t now() {
@@ -1353,48 +1332,6 @@ TEST_F(CReplicationApplierTest, ARecordsFileRefusesANumberThatIsNoneNamingTheFil
 
 namespace {
 
-/// Every row of every user table, and every generator's value, as isql lists them.
-std::string everyRow(const std::function<std::string(const std::string&)>& isql) {
-    const std::string names =
-        isql("SET HEADING OFF;\nSELECT 'T ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-             "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1;\nSELECT 'G ' || "
-             "TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1;");
-    std::string script = "SET LIST ON;\n";
-    std::vector<std::string> lines;
-    qel_text::split(names, lines, '\n');
-    for (const std::string& line : lines) {
-        const size_t last = line.find_last_not_of(' ');
-        if (line.size() < 3 || last == std::string::npos)
-            continue;
-        const std::string name = line.substr(2, last - 1);
-        script += line[0] == 'T' ? "SELECT '" + name + "' AS TNAME, t.* FROM " + name +
-                                       " t ORDER BY 2;\n"
-                                 : "SELECT '" + name + "' AS GNAME, GEN_ID(" + name +
-                                       ", 0) AS GVALUE FROM RDB$DATABASE;\n";
-    }
-    return isql(script);
-}
-
-/// What the bus heard, an event a line.
-std::string heard(const pulsewire::test::FakeBus& bus) {
-    std::string out;
-    for (const char* recordClass : {"keyvalue", "address_binding"})
-        for (const auto& e : bus.published(recordClass)) {
-            const CPrstObjectEvent* event = CPrstObjectEvent::fromAppEvent(e);
-            out += std::string(recordClass) + " " + e->type() + " " + std::to_string(e->server()) +
-                   " " + e->instance() + " " + e->time().dateUTC();
-            if (event != nullptr) {
-                const CQuerySpec& spec = *event->querySpec().get();
-                out += " family " + std::to_string(event->family()) + " kind " +
-                       std::to_string(spec.kind());
-                for (uint64_t i = 0; i < spec.names().count(); ++i)
-                    out += " " + spec.names().arg(i) + "=" + spec.values().arg(i);
-            }
-            out += "\n";
-        }
-    return out;
-}
-
 void CReplicationApplierTest::bothWays(const std::vector<BulkCase>& cases, std::string (&rows)[2],
                                        std::string (&events)[2]) {
     closeSetUps();
@@ -1646,17 +1583,6 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
     EXPECT_EQ(events[1], events[0]);
 }
 
-/// A new DHCPv4 binding's text as a peer's log carries it.
-std::string peerBinding(const std::string& address, int64_t time) {
-    const std::string zero = CTimeT(0).dateUTC();
-    return timedChange("address_binding", "add", time, "query=131\nquery.IPADDR=" + address + "\n",
-                       "client_id=01-02-00-00-00-00-07\ndomains=Administrators,All devices,"
-                       "Observers\nfixed=true\nipaddr=" + address + "\nlease_commit=" + zero +
-                           "\nlease_duration=3600\nlease_expire=" + zero + "\nmod_time=" +
-                           CTimeT(time).dateUTC() + "\noid=1000007\npolicies=\nprotocol=dhcpv4\n"
-                           "relay=10.0.0.1\nsource_account=0\nsource_pool=0\ntid=\ntid_type=0\n");
-}
-
 // A database folder keeps the catalogue it was made with. Where its statement of the name takes
 // fewer arguments than the applier gives (here no FIXED: every binding written fixed), a
 // binding is written the usual way.
@@ -1805,4 +1731,68 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsRollsBackWithItsTra
     }
     EXPECT_EQ(tableRows(counts), before);
     EXPECT_TRUE(bus.published("keyvalue").empty());
+}
+
+// A default domain deleted in the transaction that adds objects naming it is gone for the adds
+// after it, whichever way they are written: the transaction is refused as the usual path
+// refuses it, and no membership of a domain that does not exist is stored.
+TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransactionRefusesIt) {
+    const int64_t t = now();
+    const auto kv = [&](const std::string& key) {
+        return timedChange("keyvalue", "add", t,
+                           "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                           "class=c\nkey=" + key + "\nvalue=1\ndomains=Administrators,Observers\n");
+    };
+    const auto deleted = [&](const std::string& name) {
+        return timedChange("domain", "del", t, "query=130\nquery.NAME=" + name + "\n");
+    };
+    const std::string refusal =
+        "nak: Cannot serialize secured object from text. (Domain '@' does not exist.)";
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string domain;
+        std::string then;
+    };
+    const Case cases[] = {
+        {"Observers before a key/value", kv("a"), "Observers", kv("b")},
+        {"All devices before a binding", peerBinding("10.0.4.1", t), "All devices",
+         peerBinding("10.0.4.2", t)},
+    };
+    closeSetUps();
+    const std::string base = _dir.path("base.fdb");
+    std::filesystem::copy_file(_database, base);
+    // Generators are not rolled back: the rows are compared.
+    const auto rows = [&] {
+        std::vector<std::string> lines;
+        qel_text::split(everyRow([&](const std::string& s) { return isql(s); }), lines, '\n');
+        std::string kept;
+        for (const std::string& line : lines)
+            if (line.rfind("GVALUE", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string before = rows();
+    for (const Case& c : cases)
+        for (const bool fromFields : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromFields ? ", from fields" : ", usual"));
+            std::filesystem::copy_file(base, _database,
+                                       std::filesystem::copy_options::overwrite_existing);
+            pulsewire::test::FakeBus bus;
+            {
+                qel::host::CReplicationApplier applier(&_master, &bus);
+                applier.setBulkAdds(fromFields);
+                EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+                EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
+                EXPECT_EQ(code(applier.execute(c.first)), "ack");
+                EXPECT_EQ(code(applier.execute(deleted(c.domain))), "ack");
+                const auto reply = applier.execute(c.then);
+                std::string expected = refusal;
+                expected.replace(expected.find('@'), 1, c.domain);
+                EXPECT_EQ(code(reply) + ": " + reply.records[0].getOr("message", ""), expected);
+                EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
+            }
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(heard(bus), "");
+        }
 }

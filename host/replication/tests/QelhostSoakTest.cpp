@@ -1,10 +1,13 @@
 // host/replication/tests/QelhostSoakTest.cpp
 // Two qelhost processes on loopback, both families on, each the other's replication peer, under
-// a seeded storm: rounds of random adds, modifies and deletes over 1,000 keys sent to both
-// consoles at once, with SIGKILL of either host at a random point and its restart. Once quiet,
-// and both hosts drained, isql reads both databases after the stop: they hold the same rows,
-// and every key that only one host changed, each change acknowledged, holds that host's last
-// change. QEL_SOAK_SEED replays a run; QEL_SOAK_ROUNDS sets its length.
+// a seeded storm: rounds of random adds, modifies and deletes of 1,000 key/values and 300
+// DHCPv4 bindings, their domain memberships changed among them, sent to both consoles at
+// once, with transactions that delete a default domain between adds naming it (each refused
+// whole), and SIGKILL of either host at a random point and its restart. Once quiet, and both
+// hosts drained, isql reads both databases after the stop: every table holds the same rows
+// (the keys that are each host's own left out), and every key that only one host changed,
+// each change acknowledged, holds that host's last change. QEL_SOAK_SEED replays a run;
+// QEL_SOAK_ROUNDS sets its length.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
@@ -46,34 +49,71 @@ namespace {
 
 const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
 constexpr int kKeys = 1000;
+constexpr int kBindings = 300;
+/// Whether the built-in domains, groups and their links are compared as well: off while each
+/// host keeps its own times of the built-in groups and its own links of the built-in domains.
+constexpr bool kCompareBuiltIns = false;
 
 /// A key/value change as the host's own console takes it: without "_event_server" it is the
-/// receiving host's own.
+/// receiving host's own. `domains` is the domain field's line, if any.
 std::string keyValue(const std::string& operation, const std::string& key,
-                     const std::string& value) {
+                     const std::string& value, const std::string& domains = "") {
     return "sync_keyvalue\n_event_operation=" + operation + "\nquery=134\nquery.KCLASS=c\n" +
            "query.KKEY=" + key + "\nquery.SUBCLASS=\n" +
-           (operation == "del" ? "" : "class=c\nkey=" + key + "\nvalue=" + value + "\n");
+           (operation == "del" ? ""
+                               : "class=c\nkey=" + key + "\nvalue=" + value + "\n" + domains);
 }
 
-/// One change of a burst: its key, and the value it leaves (empty for a deletion).
+/// The address of binding n, and as its column holds it.
+std::string bindingAddress(int n) {
+    return "10.9." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+}
+std::string bindingColumn(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "010.009.%03d.%03d", n / 250, n % 250 + 1);
+    return text;
+}
+
+/// A DHCPv4 address binding's change, its lease duration the value it leaves.
+std::string binding(const std::string& operation, int n, const std::string& duration,
+                    const std::string& domains = "") {
+    const std::string address = bindingAddress(n);
+    return "sync_address_binding\n_event_operation=" + operation + "\nquery=131\nquery.IPADDR=" +
+           address + "\n" +
+           (operation == "del" ? ""
+                               : "client_id=01-02-03-04-05-06\nipaddr=" + address +
+                                     "\nlease_duration=" + duration + "\nrelay=10.0.0.1\n" +
+                                     domains);
+}
+
+std::string domainDeletion(const std::string& name) {
+    return "sync_domain\n_event_operation=del\nquery=130\nquery.NAME=" + name + "\n";
+}
+
+/// One change of a burst: its key ("b" and the address's column for a binding; empty for what
+/// is not checked), and the value it leaves (empty for a deletion).
 struct Change {
     std::string key;
     std::string value;
     std::string command;
 };
 
-/// A burst's changes, each alone or in a transaction of several.
+/// A burst's changes, each alone or in a transaction of several; a transaction that deletes a
+/// default domain before an add naming it is refused whole.
 struct Burst {
     std::vector<std::vector<Change>> groups;
     std::vector<bool> inTransaction;
+    std::vector<bool> refused;
 };
 
 /// What a host's console did with a burst: the changes acknowledged (a transaction's once it
-/// committed, in order) and the keys of those whose fate is unknown.
+/// committed, in order), the keys of those whose fate is unknown, the transactions that
+/// should have been refused and were acknowledged, and those refused as they should be.
 struct Outcome {
     std::vector<Change> acknowledged;
     std::set<std::string> uncertain;
+    int wronglyAcknowledged = 0;
+    int refusedWhole = 0;
 };
 
 Outcome sendBurst(const HostSetup& h, const Burst& burst) {
@@ -89,16 +129,21 @@ Outcome sendBurst(const HostSetup& h, const Burst& burst) {
                 if (burst.inTransaction[next]) {
                     int result = client.sendCommand("begin_transaction");
                     bool applied = result == qel::CRConsoleClient::Success;
-                    for (size_t n = 0; n < group.size() && result != Closed; ++n) {
+                    const bool begun = applied;
+                    // Without a transaction the records would be applied one by one.
+                    for (size_t n = 0; n < group.size() && applied; ++n) {
                         result = client.sendCommand(group[n].command);
-                        applied = applied && result == qel::CRConsoleClient::Success;
+                        applied = result == qel::CRConsoleClient::Success;
                     }
                     if (result == Closed)
                         break;
                     result = client.sendCommand(applied ? "end_transaction" : "abort_transaction");
                     if (result == Closed)
                         break;
-                    if (applied && result == qel::CRConsoleClient::Success)
+                    applied = applied && result == qel::CRConsoleClient::Success;
+                    if (burst.refused[next] && begun)
+                        ++(applied ? out.wronglyAcknowledged : out.refusedWhole);
+                    if (applied)
                         out.acknowledged.insert(out.acknowledged.end(), group.begin(), group.end());
                     else
                         for (const Change& c : group)
@@ -142,6 +187,63 @@ std::string difference(const Lines& a, const Lines& b) {
         if (onA.count(row) == 0)
             text += "only on host 2: " + row + "\n";
     return text;
+}
+
+/// A column that holds a host's own key: the row's, or another row's it refers to (a
+/// memberships record's list of links among them).
+bool ownKey(const std::string& column) {
+    const auto endsWith = [&](const char* end) {
+        const std::string tail(end);
+        return column.size() >= tail.size() &&
+               column.compare(column.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return column == "PK" || column == "OID" || column == "DOM_LIST" || endsWith("_PK") || endsWith("_REF") ||
+           endsWith("_OID") || endsWith("_REF_CL");
+}
+
+/// The rows of every user table of both hosts' databases, under the table's name, with the
+/// columns that hold each host's own keys left out and text blobs read as text.
+std::map<std::string, std::pair<Lines, Lines>> everyTable(HostSetup& a, HostSetup& b) {
+    std::map<std::string, std::vector<std::string>> columns;
+    for (const std::string& row :
+         a.rows("TRIM(r.RDB$RELATION_NAME) || '|' || TRIM(f.RDB$FIELD_NAME) || '|' || "
+                "t.RDB$FIELD_TYPE FROM RDB$RELATIONS r JOIN RDB$RELATION_FIELDS f ON "
+                "f.RDB$RELATION_NAME = r.RDB$RELATION_NAME JOIN RDB$FIELDS t ON t.RDB$FIELD_NAME "
+                "= f.RDB$FIELD_SOURCE WHERE r.RDB$SYSTEM_FLAG = 0 AND r.RDB$VIEW_BLR IS NULL "
+                "ORDER BY r.RDB$RELATION_NAME, f.RDB$FIELD_POSITION")) {
+        const auto first = row.find('|');
+        const auto second = row.find('|', first + 1);
+        const std::string table = row.substr(0, first);
+        const std::string column = row.substr(first + 1, second - first - 1);
+        if (ownKey(column))
+            continue;
+        // A blob (type 261) is listed by its id, which is each database's own.
+        columns[table].push_back(row.substr(second + 1) == "261"
+                                     ? "CAST(" + column + " AS VARCHAR(8000))"
+                                     : column);
+    }
+    std::map<std::string, std::pair<Lines, Lines>> rows;
+    for (const auto& [table, list] : columns) {
+        std::string select;
+        for (const std::string& column : list)
+            select += (select.empty() ? "" : ", ") + column;
+        std::string where;
+        // A host keeps its peers' changes, not its own: only the deletions are the same.
+        if (table == "QEL_SYNC_CHANGES")
+            where = " WHERE DELETED = 1";
+        // Each host's own peers, which do not replicate.
+        if (table == "QEL_REP_PEERS")
+            continue;
+        // The built-in domains' and groups' rows and their links, until both hosts give them
+        // the same times and links.
+        if (!kCompareBuiltIns && (table == "QEL_DOMAIN_GROUPS" || table == "QEL_DOMAINS"))
+            where = " WHERE OID > 2";
+        if (!kCompareBuiltIns && table == "QEL_BI_DOMGRP_LINKS")
+            continue;
+        const std::string query = select + " FROM " + table + where + " ORDER BY " + select;
+        rows[table] = {a.rows(query), b.rows(query)};
+    }
+    return rows;
 }
 
 /// The two hosts, each the other's peer, run and killed as the round decides.
@@ -298,6 +400,8 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
     int serial = 0;
     int kills = 0;
     size_t acknowledged = 0;
+    int wronglyAcknowledged = 0;
+    int refusedWhole = 0;
     const auto began = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) {
         Burst bursts[2];
@@ -307,17 +411,69 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
                 const int size = transaction ? std::min(left, 1 + below(15)) : 1;
                 std::vector<Change> group;
                 for (int n = 0; n < size; ++n) {
-                    const std::string key = "k" + std::to_string(below(kKeys));
                     const int pick = below(100);
                     const std::string op = pick < 40 ? "add" : pick < 75 ? "modify" : "del";
                     const std::string value =
                         op == "del" ? "" : "r" + std::to_string(round) + "h" +
                                                std::to_string(i) + "n" + std::to_string(serial++);
-                    group.push_back({key, value, keyValue(op, key, value)});
-                    changedBy[key].insert(i);
+                    // A modify now and then sets or changes the object's domains.
+                    const int domains = op == "modify" ? below(8) : 7;
+                    if (below(4) == 0) {
+                        const int number = below(kBindings);
+                        const std::string duration = op == "del" ? "" : std::to_string(serial++);
+                        const char* const lists[] = {"domains=Administrators,Observers\n",
+                                                     "domains-=Observers\n",
+                                                     "domains+=Observers\n",
+                                                     "domains=Observers,All devices\n",
+                                                     "", "", "", ""};
+                        group.push_back({"b" + bindingColumn(number), duration,
+                                         binding(op, number, duration, lists[domains])});
+                        changedBy["b" + bindingColumn(number)].insert(i);
+                    } else {
+                        const std::string key = "k" + std::to_string(below(kKeys));
+                        const char* const lists[] = {"domains=Administrators\n",
+                                                     "domains+=All devices\n",
+                                                     "domains-=Observers\n",
+                                                     "domains=Observers,All devices\n",
+                                                     "", "", "", ""};
+                        group.push_back({key, value, keyValue(op, key, value, lists[domains])});
+                        changedBy[key].insert(i);
+                    }
+                }
+                // Now and then a transaction deletes a default domain between two adds that
+                // name it, as a peer's log carries them: it is refused at the second add.
+                const bool refused = transaction && below(6) == 0;
+                if (refused) {
+                    const bool ofBindings = below(2) == 0;
+                    std::vector<Change> around;
+                    for (int n = 0; n < 2; ++n) {
+                        if (ofBindings) {
+                            const int number = below(kBindings);
+                            const std::string duration = std::to_string(serial++);
+                            around.push_back(
+                                {"b" + bindingColumn(number), duration,
+                                 binding("add", number, duration,
+                                         "domains=Administrators,All devices,Observers\n")});
+                            changedBy["b" + bindingColumn(number)].insert(i);
+                        } else {
+                            const std::string key = "k" + std::to_string(below(kKeys));
+                            const std::string value = "r" + std::to_string(round) + "h" +
+                                                      std::to_string(i) + "n" +
+                                                      std::to_string(serial++);
+                            around.push_back({key, value,
+                                              keyValue("add", key, value,
+                                                       "domains=Administrators,Observers\n")});
+                            changedBy[key].insert(i);
+                        }
+                    }
+                    group.insert(group.begin(), around[0]);
+                    group.insert(group.begin() + 1,
+                                 {"", "", domainDeletion(ofBindings ? "All devices" : "Observers")});
+                    group.insert(group.begin() + 2, around[1]);
                 }
                 bursts[i].groups.push_back(group);
                 bursts[i].inTransaction.push_back(transaction);
+                bursts[i].refused.push_back(refused);
                 left -= size;
             }
         // A host killed at a random point of the round: while the bursts are on their way, or
@@ -344,6 +500,8 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
         for (auto& s : senders)
             s.join();
         for (int i : {0, 1}) {
+            wronglyAcknowledged += outcomes[i].wronglyAcknowledged;
+            refusedWhole += outcomes[i].refusedWhole;
             acknowledged += outcomes[i].acknowledged.size();
             for (const Change& c : outcomes[i].acknowledged)
                 lastAcknowledged[c.key + "@" + std::to_string(i)] = c.value;
@@ -365,22 +523,37 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
     ASSERT_TRUE(pair.drained(1)) << pair.state();
     pair.stop();
 
-    const char* const rowsQuery =
-        "KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KCLASS, KKEY";
-    const char* const deletionsQuery =
-        "RCLASS, FAMILY, REPLACE(QTEXT, ASCII_CHAR(10), '/'), CHANGE_TIME, SERVER FROM "
-        "qel_sync_changes WHERE DELETED = 1 ORDER BY RCLASS, FAMILY, QTEXT";
-    const Lines rowsA = pair.a.rows(rowsQuery);
-    EXPECT_EQ(difference(rowsA, pair.b.rows(rowsQuery)), "");
-    EXPECT_EQ(difference(pair.a.rows(deletionsQuery), pair.b.rows(deletionsQuery)), "");
+    // Every table, row for row, with the columns that hold each host's own keys left out; the
+    // memberships of each object by its natural key, the domains by id (only built-in domains
+    // are named here); the kept changes but deletions are each host's own too (a host keeps
+    // its peers' changes, not its own).
+    for (const auto& [table, rows] : everyTable(pair.a, pair.b))
+        EXPECT_EQ(rows.first == rows.second ? "" : difference(rows.first, rows.second), "")
+            << table;
+    for (const char* table : {"qel_keyvalues", "dhcp_abindings4"}) {
+        const std::string query =
+            std::string(table == std::string("qel_keyvalues") ? "o.KKEY" : "o.IPADDR") +
+            ", d.DOMAIN_ID FROM " + table + " o JOIN qel_domain_id d ON d.SRC_PK = o.PK AND "
+            "d.SRC_TABLE = CAST(d.DOMAIN_ID AS VARCHAR(12)) || '_" + table + "' ORDER BY 1, 2";
+        EXPECT_EQ(difference(pair.a.rows(query), pair.b.rows(query)), "") << table;
+    }
+    // Every transaction that deleted a default domain before an add naming it was refused:
+    // the default domains are there on both hosts.
+    EXPECT_EQ(wronglyAcknowledged, 0);
+    for (HostSetup* h : {&pair.a, &pair.b})
+        EXPECT_EQ(h->rows("OID, NAME FROM qel_domains WHERE OID < 3 ORDER BY OID"),
+                  (Lines{"0|Administrators", "1|Observers", "2|All|devices"}));
 
     // A key only one host changed, every change acknowledged, holds its last change.
     std::map<std::string, std::string> stored;
-    for (const std::string& row : rowsA) {
-        const auto first = row.find('|');
-        const auto second = row.find('|', first + 1);
-        stored[row.substr(first + 1, second - first - 1)] =
-            second == std::string::npos ? "" : row.substr(second + 1);
+    for (const std::string& row :
+         pair.a.rows("KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues WHERE KCLASS = 'c'")) {
+        const auto bar = row.find('|');
+        stored[row.substr(0, bar)] = bar == std::string::npos ? "" : row.substr(bar + 1);
+    }
+    for (const std::string& row : pair.a.rows("IPADDR, LEASE_DURATION FROM dhcp_abindings4")) {
+        const auto bar = row.find('|');
+        stored["b" + row.substr(0, bar)] = row.substr(bar + 1);
     }
     int checked = 0;
     for (const auto& [key, by] : changedBy) {
@@ -394,9 +567,9 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
         EXPECT_EQ(found == stored.end() ? "" : found->second, last->second) << key;
     }
     EXPECT_GT(checked, 0);
-    std::printf("soak seed %u: %d rounds, %d kills, %zu changes acknowledged, %zu rows, %d keys "
-                "checked, %lld s\n",
-                seed, rounds, kills, acknowledged, rowsA.size(), checked,
+    std::printf("soak seed %u: %d rounds, %d kills, %zu changes acknowledged, %d transactions "
+                "refused whole, %zu objects, %d keys checked, %lld s\n",
+                seed, rounds, kills, acknowledged, refusedWhole, stored.size(), checked,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                            std::chrono::steady_clock::now() - began)
                                            .count()));
