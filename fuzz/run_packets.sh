@@ -19,9 +19,9 @@ fuzz_compile class_a/standard platform \
     class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
     host/dhcp
 
-# Seeds: the named scapy datagrams of the packet tests, one file per row of a table and
-# receiving side (the byte before the datagram).
-seed_table() { # corpus table sides
+# Seeds: the named scapy datagrams and captures of the packet tests, one file per row of a table
+# and receiving side (the byte before the datagram).
+seed_table() { # corpus table sides [header]
     awk -v table="$2" '
         $0 ~ "NamedPacket " table "\\[\\]" { inside = 1; next }
         inside && /^};/ { exit }
@@ -30,7 +30,7 @@ seed_table() { # corpus table sides
                                gsub(/[^A-Za-z0-9]/, "-", name); next }
         inside && /^     "[0-9a-f]+",?$/ { line = $0; gsub(/[^0-9a-f]/, "", line); hex = hex line }
         END { if (name != "") print name, hex }
-    ' "$root/class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h" |
+    ' "$root/class_b/dhcp/dhcp_base/tests/support/${4:-ScapyPackets.h}" |
     while read -r name hex; do
         for ((side = 0; side < $3; ++side)); do
             printf '%02x%s' "$side" "$hex" | xxd -r -p > "$1/$2-$name-side$side"
@@ -46,8 +46,10 @@ for target in packet4_decode packet6_decode; do
     mkdir -p "$corpus" "$out/findings-$target"
     case "$target" in
     packet4_decode) seed_table "$corpus" kScapyClient4 3; seed_table "$corpus" kScapyServer4 3
-                    seed_table "$corpus" kScapyEdge4 3 ;;
-    packet6_decode) seed_table "$corpus" kScapy6 4 ;;
+                    seed_table "$corpus" kScapyEdge4 3
+                    seed_table "$corpus" kCaptured4 3 CapturedPackets.h ;;
+    packet6_decode) seed_table "$corpus" kScapy6 4
+                    seed_table "$corpus" kCaptured6 4 CapturedPackets.h ;;
     esac
     echo "== $target: $inputs inputs, at most ${seconds}s"
     if ! (cd "$out/findings-$target" &&

@@ -1,11 +1,17 @@
 // host/CHostLogger.cpp
 #include "host/CHostLogger.h"
 
+#include "class_a/extended/CConfig.h"
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +19,112 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 namespace qel::host {
 
 namespace {
 constexpr const char* kFileKey = "system.log.target.file";
+constexpr const char* kRemoteKey = "system.log.target.rsyslog";
+// The socket syslog(3) writes to.
+constexpr const char* kSystemLogSocket = "/dev/log";
+// What the system-log targets name the program.
+constexpr const char* kIdent = "qelhost";
+
+struct Facility {
+    const char* name;
+    int value;
+};
+const Facility kFacilities[] = {
+    {"kern", LOG_KERN},         {"user", LOG_USER},     {"mail", LOG_MAIL},
+    {"daemon", LOG_DAEMON},     {"auth", LOG_AUTH},     {"syslog", LOG_SYSLOG},
+    {"lpr", LOG_LPR},           {"news", LOG_NEWS},     {"uucp", LOG_UUCP},
+    {"cron", LOG_CRON},         {"authpriv", LOG_AUTHPRIV}, {"ftp", LOG_FTP},
+    {"local0", LOG_LOCAL0},     {"local1", LOG_LOCAL1}, {"local2", LOG_LOCAL2},
+    {"local3", LOG_LOCAL3},     {"local4", LOG_LOCAL4}, {"local5", LOG_LOCAL5},
+    {"local6", LOG_LOCAL6},     {"local7", LOG_LOCAL7},
+};
+
+[[noreturn]] void refuseSetting(const char* key, const CMessage& reason) {
+    QEL_THROW_STATIC(CException, "CHostLogger::open", CMessage("Cannot read setting '%1'.") << key,
+                     reason);
+}
+
+// The items of a comma list, without the blanks around them; empty items are dropped.
+std::vector<std::string> listItems(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t first = text.find_first_not_of(" \t", start);
+        if (first < end) {
+            const size_t last = text.find_last_not_of(" \t", end - 1);
+            items.push_back(text.substr(first, last - first + 1));
+        }
+        start = end + 1;
+    }
+    return items;
+}
+
+int facilityValue(const std::string& name) {
+    if (name.empty())
+        return LOG_DAEMON;
+    for (const Facility& f : kFacilities)
+        if (name == f.name)
+            return f.value;
+    refuseSetting(CConfigNames::keySystemLogFacility(),
+                  CMessage("Unknown syslog facility '%1'; the facilities are kern, user, mail, "
+                           "daemon, auth, syslog, lpr, news, uucp, cron, authpriv, ftp and "
+                           "local0 to local7.")
+                      << name);
+}
+
+// "192.0.2.1:514" or "[2001:db8::1]:514" as a socket address; the port from 1 to 65535.
+bool parseRemote(const std::string& text, sockaddr_storage& address, socklen_t& size) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= text.size() || colon + 6 < text.size())
+        return false;
+    const std::string portText = text.substr(colon + 1);
+    if (portText.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long port = std::stoul(portText);
+    if (port == 0 || port > 65535)
+        return false;
+    std::string host = text.substr(0, colon);
+    std::memset(&address, 0, sizeof address);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(port));
+        size = sizeof *v6;
+        return ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6->sin6_addr) == 1;
+    }
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    size = sizeof *v4;
+    return ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1;
+}
+
+// syslog(3) reports no failure: the socket it writes to must take a connection now.
+int probeSystemLog() {
+    const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return errno;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, kSystemLogSocket, sizeof address.sun_path - 1);
+    const int code =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0
+                                                                                           : errno;
+    ::close(probe);
+    return code;
+}
 
 // Appends the text with its control bytes (but tabs) as "\xNN", so that a line break or a
 // terminal sequence in logged data cannot forge or hide a line. The runs between them go whole.
@@ -41,7 +146,8 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-// The time as "2026-12-30T17:01:02.345Z ": UTC, ISO 8601, milliseconds, then one space.
+// The time as "2026-12-30T17:01:02.345Z ": UTC, ISO 8601 (RFC 5424's form), milliseconds,
+// then one space.
 void appendTime(std::string& out, std::chrono::system_clock::time_point time) {
     const auto sinceEpoch =
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -68,44 +174,156 @@ CHostLogger::~CHostLogger() {
 }
 
 void CHostLogger::open() {
-    const std::string levels = _controller.config()->getOr(CConfigNames::keySystemLogLevels(), "");
+    const auto config = _controller.config();
+    const std::string levels = config->getOr(CConfigNames::keySystemLogLevels(), "");
     const uint32_t mask = levels.empty() ? DefaultMask : CException::severityMask(levels);
-    const std::string locale = _controller.config()->getOr(CConfigNames::keySystemMsgLocale(), "");
-    std::string path = _controller.config()->getOr(kFileKey, "");
+    const std::string locale = config->getOr(CConfigNames::keySystemMsgLocale(), "");
+    std::string path = config->getOr(kFileKey, "");
     if (!path.empty() && path[0] != '/')
         path = _controller.storagePath() + "/" + path;
+    const std::string targetsText = config->getOr(CConfigNames::keySystemLogTargets(), "");
+    bool toStderr = targetsText.empty(), toFile = targetsText.empty() && !path.empty();
+    bool toEventlog = false, toRemote = false;
+    for (const std::string& target : listItems(targetsText)) {
+        bool* flag = target == "stdout"     ? &toStderr
+                     : target == "file"     ? &toFile
+                     : target == "eventlog" ? &toEventlog
+                     : target == "rsyslog"  ? &toRemote
+                                            : nullptr;
+        if (flag == nullptr)
+            refuseSetting(CConfigNames::keySystemLogTargets(),
+                          CMessage("Unknown log target '%1'; the targets are stdout, file, "
+                                   "eventlog and rsyslog.")
+                              << target);
+        *flag = true;
+    }
+    if (!targetsText.empty() && !toStderr && !toFile && !toEventlog && !toRemote)
+        refuseSetting(CConfigNames::keySystemLogTargets(), CMessage("No log target is named."));
+    if (toFile && path.empty())
+        refuseSetting(kFileKey, CMessage("The 'file' log target needs a file name."));
+    const int facility =
+        toEventlog || toRemote ? facilityValue(config->getOr(CConfigNames::keySystemLogFacility(), ""))
+                               : LOG_DAEMON;
+    const std::string remoteText = toRemote ? config->getOr(kRemoteKey, "") : std::string();
+    sockaddr_storage remote{};
+    socklen_t remoteSize = 0;
+    if (toRemote && !parseRemote(remoteText, remote, remoteSize))
+        refuseSetting(kRemoteKey, CMessage("Expected an address and port, as 192.0.2.1:514 or "
+                                           "[2001:db8::1]:514, not '%1'.")
+                                      << remoteText);
+
     std::lock_guard<std::mutex> guard(_lock);
+    _closeTargets();
     _mask = mask;
     _locale = locale;
+    _stderr = toStderr;
+    if (toFile) {
+        _filePath = path;
+        _openFile();
+    }
+    if (toRemote) {
+        _remote = ::socket(remote.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (_remote < 0 ||
+            ::connect(_remote, reinterpret_cast<const sockaddr*>(&remote), remoteSize) != 0) {
+            const int code = errno;
+            _closeTargets();
+            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+                             CMessage("Cannot open log target 'rsyslog' to %1 (setting '%2').")
+                                 << remoteText << kRemoteKey,
+                             code);
+        }
+        _remoteText = remoteText;
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+            std::strcpy(host, "-");
+        // RFC 5424's HOSTNAME is printable US-ASCII without blanks.
+        for (char* c = host; *c != '\0'; ++c)
+            if (*c <= ' ' || *c > '~')
+                *c = '_';
+        _remoteHeader = std::string(" ") + host + " " + kIdent + " " +
+                        std::to_string(::getpid()) + " - - ";
+    }
+    if (toEventlog) {
+        const int code = probeSystemLog();
+        if (code != 0) {
+            _closeTargets();
+            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+                             CMessage("Cannot open log target 'eventlog' at '%1' (setting '%2').")
+                                 << kSystemLogSocket << CConfigNames::keySystemLogTargets(),
+                             code);
+        }
+        ::openlog(kIdent, LOG_PID | LOG_NDELAY, facility);
+        _eventlog = true;
+    }
+    _facility = facility;
+}
+
+void CHostLogger::reopen() {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_filePath.empty())
+        return;
     if (_file.is_open())
         _file.close();
-    _filePath.clear();
-    if (path.empty())
-        return;
+    _openFile();
+}
+
+void CHostLogger::_openFile() {
+    const std::string& path = _filePath;
     // Made private before the stream opens it, whatever the umask; an existing file is
     // tightened as well.
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (made >= 0) {
         const int tightened = ::fchmod(made, 0600) == 0 ? 0 : errno;
         ::close(made);
-        if (tightened != 0)
+        if (tightened != 0) {
+            const std::string failed = path;
+            _closeTargets();
             QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                             CMessage("Cannot make log file '%1' private.") << path, tightened);
+                             CMessage("Cannot make log file '%1' private.") << failed, tightened);
+        }
         _file.open(path, std::ios::app);
     }
     if (!_file.is_open()) {
         const int code = errno;
+        const std::string failed = path;
+        _closeTargets();
         QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                         CMessage("Cannot open log file '%1'.") << path, code);
+                         CMessage("Cannot open log file '%1'.") << failed, code);
     }
-    _filePath = path;
+}
+
+void CHostLogger::_closeTargets() {
+    if (_file.is_open())
+        _file.close();
+    _filePath.clear();
+    if (_remote >= 0)
+        ::close(_remote);
+    _remote = -1;
+    _remoteText.clear();
+    if (_eventlog)
+        ::closelog();
+    _eventlog = false;
+    _stderr = true;
 }
 
 void CHostLogger::close() {
     std::lock_guard<std::mutex> guard(_lock);
-    if (_file.is_open())
-        _file.close();
-    _filePath.clear();
+    _closeTargets();
+}
+
+int CHostLogger::syslogSeverity(int level) {
+    switch (level) {
+    case CException::Error:
+        return LOG_ERR;
+    case CException::Warning:
+        return LOG_WARNING;
+    case CException::Audit:
+        return LOG_NOTICE;
+    case CException::Info:
+        return LOG_INFO;
+    default:
+        return LOG_DEBUG;
+    }
 }
 
 void CHostLogger::logExceptions(const ExceptionList& exceptions) {
@@ -145,7 +363,19 @@ void CHostLogger::log(int level, const CMessage& message, int code) {
 
 std::string CHostLogger::text() {
     std::lock_guard<std::mutex> guard(_lock);
-    return _filePath.empty() ? std::string("stderr") : "stderr,file:" + _filePath;
+    std::string text;
+    const auto add = [&text](const std::string& target) {
+        text += (text.empty() ? "" : ",") + target;
+    };
+    if (_stderr)
+        add("stderr");
+    if (!_filePath.empty())
+        add("file:" + _filePath);
+    if (_eventlog)
+        add("eventlog");
+    if (_remote >= 0)
+        add("rsyslog:" + _remoteText);
+    return text;
 }
 
 uint32_t CHostLogger::mask() const {
@@ -163,15 +393,34 @@ void CHostLogger::_write(int level, const std::string& module, const std::string
     std::string line;
     line.reserve(severity.size() + module.size() + text.size() + 32);
     appendTime(line, std::chrono::system_clock::now());
+    const size_t timeSize = line.size();
     line.append("(").append(severity).append(") ");
     appendEscaped(line, module);
     line.append(": ");
     appendEscaped(line, text);
     line += '\n';
     std::lock_guard<std::mutex> guard(_lock);
-    std::cerr << line << std::flush;
+    if (_stderr)
+        std::cerr << line << std::flush;
     if (_file.is_open())
         _file << line << std::flush;
+    if (!_eventlog && _remote < 0)
+        return;
+    // The system log keeps its own time; a datagram carries it in its header.
+    const std::string_view message =
+        std::string_view(line).substr(timeSize, line.size() - timeSize - 1);
+    const int priority = _facility | syslogSeverity(level);
+    if (_eventlog)
+        ::syslog(priority, "%.*s", static_cast<int>(message.size()), message.data());
+    if (_remote >= 0) {
+        std::string datagram = "<" + std::to_string(priority) + ">1 ";
+        datagram.append(line, 0, timeSize - 1);
+        datagram += _remoteHeader;
+        datagram.append(message);
+        // A lost datagram, or nobody listening, does not stop the host.
+        [[maybe_unused]] const ssize_t sent =
+            ::send(_remote, datagram.data(), datagram.size(), MSG_NOSIGNAL);
+    }
 }
 
 } // namespace qel::host

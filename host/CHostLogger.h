@@ -14,11 +14,16 @@ class CMasterController;
 namespace qel::host {
 
 /// Writes "2026-12-30T17:01:02.345Z (severity) module: text" lines, each led by its UTC time,
-/// to standard error and, when the configuration names a file ("system.log.target.file",
-/// relative to the storage folder), to that file. The severities written are those of
-/// "system.log.levels"; messages are translated for "system.msg.locale" when the controller's
-/// store has a text. Control bytes other than tab are written as "\xNN"; a log file it creates
-/// has mode 0600.
+/// to the targets that "system.log.targets" lists: "stdout" (the terminal: standard error),
+/// "file" (the file "system.log.target.file" names, relative to the storage folder), "eventlog"
+/// (the local system log through syslog(3)) and "rsyslog" (one RFC 5424 datagram per line to the
+/// ip:port "system.log.target.rsyslog" names). Both system-log targets carry the line without its
+/// time under "system.log.facility" (default daemon), each severity mapped to a syslog one.
+/// Without the list: standard error, and the file when one is named. The severities written are
+/// those of "system.log.levels"; messages are translated for "system.msg.locale" when the
+/// controller's store has a text. Control bytes other than tab are written as "\xNN"; a log file
+/// it creates has mode 0600. A bad value or a target that cannot be opened fails open, naming the
+/// key.
 class CHostLogger : public CILogger {
 public:
     /// Until open, error, warning, info and audit messages go to standard error.
@@ -29,6 +34,9 @@ public:
     ~CHostLogger() override;
 
     void open() override;
+    /// Opens the file target again under its name (after the file was moved away); the other
+    /// targets stay as they are.
+    void reopen();
     void close() override;
     void logExceptions(const ExceptionList& exceptions) override;
     void log(int level, const CMessage& message, int code) override;
@@ -40,15 +48,29 @@ public:
     /// The log file's path; empty when there is none.
     std::string filePath() const;
 
+    /// The syslog severity (0 to 7) of one of the logger's severities.
+    static int syslogSeverity(int level);
+
 private:
     void _write(int level, const std::string& module, const std::string& text);
+    /// Opens the file target at _filePath; the lock is held.
+    void _openFile();
+    void _closeTargets();
 
     CMasterController& _controller;
     mutable std::mutex _lock;
     uint32_t _mask = DefaultMask;
     std::string _locale;
+    bool _stderr = true;
     std::string _filePath;
     std::ofstream _file;
+    bool _eventlog = false;
+    int _facility = 0;
+    /// The connected UDP socket of the rsyslog target; -1 without.
+    int _remote = -1;
+    std::string _remoteText;
+    /// " HOSTNAME qelhost PID - - " of the RFC 5424 header, after the time.
+    std::string _remoteHeader;
 };
 
 } // namespace qel::host

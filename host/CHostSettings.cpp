@@ -48,6 +48,8 @@ const Range kRanges[] = {
     {CDHCPConfigNames::keySyncResyncMaxBytes(), 1, UINT32_MAX},
     {CReplicationApplier::keyMaxRecords(), 1, UINT32_MAX},
     {CReplicationApplier::keyMaxBytes(), 1, UINT32_MAX},
+    // Seconds between two samples of the counters.
+    {"stats.sample_rate", 1, 86400},
 };
 
 // Settings that each family has.

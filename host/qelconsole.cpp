@@ -104,7 +104,7 @@ int query(const Options& options) {
     }
     const ACE_Time_Value limit(qel::host::CQelConsoleClient::kQueryTimeout);
     for (;;) {
-        char answer[2048];
+        char answer[65536];
         qel::CEndpoint from;
         ACE_Time_Value left = limit;
         const ssize_t n = socket.recv(answer, sizeof answer, from, 0, &left);

@@ -8,6 +8,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/qel_text.h"
+#include "host/CHostAddress.h"
 #include "host/CHostSettings.h"
 #include "host/console/CUnsupportedCommandHandler.h"
 
@@ -196,18 +197,6 @@ std::vector<CEndpoint> endpointList(const std::string& list, uint16_t port) {
     return endpoints;
 }
 
-/// 127.0.0.0/8, ::1 and IPv4-mapped 127.0.0.0/8.
-bool isLoopback(const CEndpoint& endpoint) {
-    const void* raw = endpoint.raw_addr();
-    if (endpoint.protocol_family() == AF_INET)
-        return (ntohl(static_cast<const sockaddr_in*>(raw)->sin_addr.s_addr) >> 24) == 127;
-    if (endpoint.protocol_family() != AF_INET6)
-        return false;
-    const in6_addr& address = static_cast<const sockaddr_in6*>(raw)->sin6_addr;
-    return IN6_IS_ADDR_LOOPBACK(&address) ||
-           (IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127);
-}
-
 /// Whether the console enciphers: only "clear" (any case) turns it off, the default and
 /// "blowfish" keep it; any other value is refused rather than guessed at.
 bool encryptionOf(const std::string& mode) {
@@ -268,7 +257,7 @@ void CRConsoleServer::configure(CMasterController& controller) {
     // Without a login anybody who reaches the console could change the records.
     if (!encrypted)
         for (const CEndpoint& endpoint : endpoints)
-            if (!isLoopback(endpoint))
+            if (!CHostAddress::isLoopback(endpoint))
                 QEL_THROW(CException, "CRConsoleServer::configure",
                           CMessage("Cannot start the remote console."),
                           CMessage("'%1' is 'clear', which takes commands without a login, so "

@@ -21,7 +21,9 @@
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
+#include "host/CHostAddress.h"
 #include "host/frontend/CCaughtFailure.h"
+#include "host/frontend/CCounterSampler.h"
 
 #include <exception>
 
@@ -137,6 +139,17 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     if (_controller.lookupQueryResponse(reinterpret_cast<const char*>(bytes), queryLength,
                                         answer) &&
         length == static_cast<uint64_t>(queryLength)) {
+        // The counters tell about every client: they go to this machine's own tools only.
+        if (CCounterSampler::isCountersQuery(bytes, length) && !CHostAddress::isLoopback(sender)) {
+            _logReceived(CException::Warning,
+                         CMessage("Refused the datagram query '%1' from %2, which is no loopback "
+                                  "address.")
+                             << std::string(reinterpret_cast<const char*>(bytes), length)
+                             << sender.string(),
+                         sender);
+            answer.clear();
+            return false;
+        }
         _counts.answered.fetch_add(1);
         _count(Metric::PacketsQueryResponse);
         _log(CMessage("Answered the datagram query '%1' from %2.")

@@ -16,6 +16,7 @@
 #include "host/CHostSettings.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CCaughtFailure.h"
+#include "host/frontend/CCounterSampler.h"
 #include "host/frontend/CDHCPDatabaseSession.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPListener.h"
@@ -31,6 +32,8 @@ struct CDHCPFrontend::Family {
     /// The stored records, with a database plug-in; the listener's thread holds the session.
     std::unique_ptr<CDHCPDatabaseSession> records;
     std::unique_ptr<CDHCPEngine> engine;
+    /// The spec of the engine's counter block, when it has one.
+    std::unique_ptr<CDHCPMeasurementSpec> counters;
     std::unique_ptr<CDHCPListener> listener;
     /// The plug-ins that took the context and give it back at close.
     std::vector<CIDHCPAutonomousObjectFactory*> autonomous;
@@ -66,8 +69,14 @@ CDHCPFrontend::~CDHCPFrontend() {
 
 void CDHCPFrontend::open(CMasterController& controller) {
     close();
+    auto sampler = std::make_unique<CCounterSampler>(controller);
     for (int32_t family : {4, 6})
         _openFamily(controller, family);
+    for (Family* opened : {_v4.get(), _v6.get()})
+        if (opened != nullptr && opened->counters)
+            sampler->add(opened->engine->family(), opened->engine->counters(), *opened->counters);
+    sampler->start();
+    _sampler = std::move(sampler);
 }
 
 void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
@@ -123,6 +132,8 @@ void CDHCPFrontend::_takeHandlers(CMasterController& controller, Family& opened,
                                   CProtocolFamily(family));
         spec.selectRange(0, CDHCPMeasurementSpec::kCounters - 1);
         opened.engine->setCounters(factory->instance(opened.context.get(), spec));
+        if (opened.engine->counters().get() != nullptr)
+            opened.counters = std::make_unique<CDHCPMeasurementSpec>(spec);
     }
     if (auto* factory = firstFactory<CIBindprobeFactory>(controller, "CIBindprobeFactory")) {
         // The handler reads the stored records through the records' context, when there is one.
@@ -183,6 +194,11 @@ void CDHCPFrontend::_giveContext(CMasterController& controller, Family& opened) 
 }
 
 void CDHCPFrontend::close() {
+    // The sampler holds the engines' counters handlers.
+    if (_sampler) {
+        _sampler->stop();
+        _sampler.reset();
+    }
     for (std::unique_ptr<Family>* slot : {&_v4, &_v6}) {
         if (!*slot)
             continue;

@@ -13,6 +13,7 @@ class CMasterController;
 
 namespace qel::host {
 
+class CCounterSampler;
 class CDHCPEngine;
 class CDHCPListener;
 class CHostDHCPContext;
@@ -21,7 +22,8 @@ class CHostDHCPContext;
 /// read from the family's definition files, an engine with the handlers of the loaded
 /// plug-ins, and a UDP listener. Each plug-in that runs work of its own per context
 /// ("CIDHCPAutonomousObjectFactory") gets the family's context once it listens, and gives it
-/// back at close.
+/// back at close. With the counters plug-in, the families' counters are sampled every
+/// "stats.sample_rate" seconds (CCounterSampler).
 class CDHCPFrontend {
 public:
     CDHCPFrontend();
@@ -31,7 +33,8 @@ public:
     CDHCPFrontend& operator=(const CDHCPFrontend&) = delete;
 
     /// Builds the families from the configuration and takes the handlers from the initialised
-    /// plug-ins; a listener that cannot open throws, leaving the families opened before.
+    /// plug-ins; a listener that cannot open, or a bad "stats.sample_rate", throws, leaving the
+    /// families opened before.
     void open(CMasterController& controller);
     /// Stops the listeners, releases the handlers and gives the contexts back; call it before
     /// the plug-ins stop.
@@ -59,6 +62,7 @@ private:
 
     std::unique_ptr<Family> _v4;
     std::unique_ptr<Family> _v6;
+    std::unique_ptr<CCounterSampler> _sampler;
 };
 
 } // namespace qel::host

@@ -4,6 +4,7 @@
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/CHostController.h"
 #include "host/tests/HostTestSupport.h"
+#include "host/tests/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,15 @@
 #include <ctime>
 #include <filesystem>
 #include <regex>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qel::CException;
 using qel::CMessage;
@@ -23,7 +32,54 @@ using qel::host::test::TempFolder;
 using qel::host::test::withoutLogTimes;
 using qel::test::expectFailure;
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// A datagram socket of the test's, bound to the address, that reads with a time limit.
+class Listener {
+public:
+    Listener(const sockaddr* address, socklen_t size)
+        : _fd(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        EXPECT_GE(_fd, 0);
+        EXPECT_EQ(::bind(_fd, address, size), 0) << std::strerror(errno);
+        const timeval limit{10, 0};
+        ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~Listener() { ::close(_fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    /// The next datagram; empty after ten seconds without one.
+    std::string next() {
+        char buffer[65536];
+        const ssize_t size = ::recv(_fd, buffer, sizeof buffer, 0);
+        return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : std::string();
+    }
+
+private:
+    int _fd;
+};
+
+sockaddr_in loopback4(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// One message of each severity and the syslog severity it must carry.
+struct LevelCase {
+    int level;
+    const char* name;
+    int severity;
+};
+const LevelCase kLevels[] = {
+    {CException::Error, "error", 3},  {CException::Warning, "warning", 4},
+    {CException::Audit, "audit", 5},  {CException::Info, "info", 6},
+    {CException::Debug, "debug", 7},  {CException::Verbose, "verbose", 7},
+};
+constexpr int kLocal3 = 19;
 
 class CHostLoggerTest : public ::testing::Test {
 protected:
@@ -251,6 +307,163 @@ TEST_F(CHostLoggerTest, FailsOnBadLevelsAndUnwritableFiles) {
         [&] { logger.open(); }, "Cannot open log file '" + folder.file("missing/host.log") + "'.",
         std::strerror(ENOENT));
     EXPECT_EQ(e.module(), "host");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CHostLoggerTest, SendsEachSeverityToTheRemoteSyslogServerInRfc5424Form) {
+    const uint16_t port = qel::host::test::unusedPort();
+    const sockaddr_in address = loopback4(port);
+    Listener server(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    configure("system.log.levels=all\nsystem.log.targets=rsyslog,file\n"
+              "system.log.target.file=host.log\nsystem.log.facility=local3\n"
+              "system.log.target.rsyslog=127.0.0.1:" + std::to_string(port) + "\n");
+    logger.open();
+    EXPECT_EQ(logger.text(),
+              "file:" + folder.file("host.log") + ",rsyslog:127.0.0.1:" + std::to_string(port));
+    testing::internal::CaptureStderr();
+    for (const LevelCase& c : kLevels)
+        logger.log(c.level, CMessage("Line\nof %1.", "tallyhook") << c.name, 0);
+    // The terminal is not a target of this list.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    for (const LevelCase& c : kLevels) {
+        const std::string datagram = server.next();
+        // PRI VERSION TIMESTAMP HOSTNAME APP-NAME PROCID MSGID STRUCTURED-DATA MSG
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(datagram, parts,
+                                     std::regex(R"(<(\d+)>1 \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )"
+                                                R"((\S+) qelhost (\d+) - - (.*))")))
+            << datagram;
+        EXPECT_EQ(std::stoi(parts[1]), kLocal3 * 8 + c.severity) << c.name;
+        EXPECT_EQ(parts[2], host);
+        EXPECT_EQ(std::stoi(parts[3]), ::getpid());
+        EXPECT_EQ(parts[4], std::string("(") + c.name + ") tallyhook: Line\\x0Aof " + c.name + ".");
+    }
+    EXPECT_EQ(fileLines("host.log").size(), std::size(kLevels));
+}
+
+TEST_F(CHostLoggerTest, WritesEachSeverityToTheLocalSystemLog) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a private /dev/log needs root";
+    // The test's own socket stands for the system log at /dev/log, in a mount namespace of a
+    // child process that logs a line of each severity through syslog(3).
+    fs::create_directories(folder.file("dev-upper"));
+    fs::create_directories(folder.file("dev-work"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder.file("log.sock");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    Listener journal(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    configure("system.log.levels=all\nsystem.log.targets=eventlog\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string options = "lowerdir=/dev,upperdir=" + folder.file("dev-upper") +
+                                    ",workdir=" + folder.file("dev-work");
+        int step = 10;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            (++step, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) != 0 ||
+            (++step, ::mount("overlay", "/dev", "overlay", 0, options.c_str())) != 0 ||
+            (++step, ::close(::open("/dev/log", O_CREAT | O_WRONLY | O_CLOEXEC, 0644))) != 0 ||
+            (++step, ::mount(socketPath.c_str(), "/dev/log", nullptr, MS_BIND, nullptr)) != 0)
+            ::_exit(step);
+        try {
+            logger.open();
+            if (logger.text() != "eventlog")
+                ::_exit(2);
+            for (const LevelCase& c : kLevels)
+                logger.log(c.level, CMessage("Line of %1.", "pulsewire") << c.name, 0);
+            logger.close();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    for (const LevelCase& c : kLevels) {
+        // syslog(3)'s form: "<PRI>Mmm dd hh:mm:ss IDENT[PID]: MSG".
+        const std::string datagram = journal.next();
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(
+            datagram, parts,
+            std::regex(R"(<(\d+)>\w{3} [ \d]\d \d\d:\d\d:\d\d qelhost\[(\d+)\]: (.*))")))
+            << datagram;
+        EXPECT_EQ(std::stoi(parts[1]), 3 * 8 + c.severity) << c.name; // daemon
+        EXPECT_EQ(std::stoi(parts[2]), child);
+        EXPECT_EQ(parts[3], std::string("(") + c.name + ") pulsewire: Line of " + c.name + ".");
+    }
+}
+
+TEST_F(CHostLoggerTest, RefusesBadTargetSettingsNamingTheKey) {
+    struct Case {
+        const char* settings;
+        const char* message;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"system.log.targets=stdout,journal\n", "Cannot read setting 'system.log.targets'.",
+         "Unknown log target 'journal'; the targets are stdout, file, eventlog and rsyslog."},
+        {"system.log.targets= , \n", "Cannot read setting 'system.log.targets'.",
+         "No log target is named."},
+        {"system.log.targets=stdout,file\n", "Cannot read setting 'system.log.target.file'.",
+         "The 'file' log target needs a file name."},
+        {"system.log.targets=rsyslog\nsystem.log.target.rsyslog=127.0.0.1:514\n"
+         "system.log.facility=local8\n",
+         "Cannot read setting 'system.log.facility'.",
+         "Unknown syslog facility 'local8'; the facilities are kern, user, mail, daemon, auth, "
+         "syslog, lpr, news, uucp, cron, authpriv, ftp and local0 to local7."},
+        {"system.log.targets=rsyslog\n", "Cannot read setting 'system.log.target.rsyslog'.",
+         "Expected an address and port, as 192.0.2.1:514 or [2001:db8::1]:514, not ''."},
+        {"system.log.targets=rsyslog\nsystem.log.target.rsyslog=127.0.0.1\n",
+         "Cannot read setting 'system.log.target.rsyslog'.",
+         "Expected an address and port, as 192.0.2.1:514 or [2001:db8::1]:514, not '127.0.0.1'."},
+        {"system.log.targets=rsyslog\nsystem.log.target.rsyslog=logs.example:514\n",
+         "Cannot read setting 'system.log.target.rsyslog'.",
+         "Expected an address and port, as 192.0.2.1:514 or [2001:db8::1]:514, not "
+         "'logs.example:514'."},
+        {"system.log.targets=rsyslog\nsystem.log.target.rsyslog=[::1]:65536\n",
+         "Cannot read setting 'system.log.target.rsyslog'.",
+         "Expected an address and port, as 192.0.2.1:514 or [2001:db8::1]:514, not "
+         "'[::1]:65536'."},
+    };
+    for (const Case& c : cases) {
+        CHostController fresh{""};
+        fresh.settings().set("system.storage.path", folder.path());
+        qel::CStringMap extra(c.settings);
+        fresh.settings().update(extra);
+        const CException e = expectFailure([&] { fresh.hostLogger().open(); }, c.message, c.reason);
+        EXPECT_EQ(e.module(), "host") << c.settings;
+        EXPECT_EQ(fresh.hostLogger().text(), "stderr") << c.settings;
+    }
+    // Without a system log socket the eventlog target cannot open.
+    if (::access("/dev/log", F_OK) != 0) {
+        configure("system.log.targets=eventlog\n");
+        expectFailure([&] { logger.open(); },
+                      "Cannot open log target 'eventlog' at '/dev/log' (setting "
+                      "'system.log.targets').",
+                      std::strerror(ENOENT));
+    }
+}
+
+TEST_F(CHostLoggerTest, ReopensTheFileTargetUnderItsName) {
+    configure("system.log.target.file=host.log\nsystem.log.levels=all\n");
+    logger.open();
+    testing::internal::CaptureStderr();
+    logger.log(CException::Info, CMessage("Before.", "t"), 0);
+    fs::rename(folder.file("host.log"), folder.file("host.log.1"));
+    logger.reopen();
+    logger.log(CException::Info, CMessage("After.", "t"), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileLines("host.log.1"), (std::vector<std::string>{"(info) t: Before."}));
+    EXPECT_EQ(fileLines("host.log"), (std::vector<std::string>{"(info) t: After."}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,60 @@ void binding4(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
 
 } // namespace
 
+// With the counters plug-in the host logs a sample of each family every "stats.sample_rate"
+// seconds and answers "query_counters_4" with the last one, as qelconsole reads it.
+TEST_F(LeaseQueryHost, LogsAndAnswersTheCountersOfDiscoversAndLeaseQueries) {
+    fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libtallyhook.so",
+                       folder.file("plugins/tallyhook.so"));
+    writeConfig("stats.sample_rate=1\n");
+    HostProcess& running = serve();
+    Client from(4, ports[4]);
+    // A DISCOVER gets no answer: the host leases nothing.
+    const std::vector<unsigned char> discover = bytesOf(qel::host::test::kPackets[0].bytes);
+    for (int i = 0; i < 20; ++i)
+        from.send(discover.data(), discover.size());
+    std::string answer;
+    EXPECT_FALSE(from.receive(answer, 300));
+    for (const char* name : {"v4 by address", "v4 by expired address", "v4 by address of no pool",
+                             "v4 by client id", "v4 by hardware address"}) {
+        ASSERT_EQ(queries.count(name), 1u) << name;
+        from.send(queries.at(name).data(), queries.at(name).size());
+        EXPECT_TRUE(from.receive(answer, 5000)) << name;
+    }
+    // One datagram thread handles the family in order: a sample with the fifth lease query
+    // holds every discover.
+    ASSERT_TRUE(running.readUntilCount("packets.v4_lease_query=5", 1)) << running.output();
+    std::string line;
+    for (const std::string& l : splitLines(running.output()))
+        if (l.find("packets.v4_lease_query=5") != std::string::npos) {
+            line = l;
+            break;
+        }
+    // No binding is stored: each lease query is answered "unknown".
+    EXPECT_EQ(line, "(info) host: Counters of DHCPv4 context 'dhcpv4': packets.v4_discover=20, "
+                    "packets.v4_lease_query=5, packets.v4_lease_unknown=5, packets.input=25.");
+    // Through the console client: the sample, one counter a field.
+    const qel::test::CommandOutput queried =
+        qel::test::runCommand(buildFolder() + "/host/qelconsole --query query_counters_4 127.0.0.1:" +
+                              std::to_string(ports[4]));
+    EXPECT_EQ(queried.status, 0) << queried.text;
+    EXPECT_TRUE(std::regex_search(queried.text,
+                                  std::regex(R"(^sampled=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\t)")))
+        << queried.text;
+    // The sample logged, or a later one with the same counts (the query itself is counted from
+    // the next sample on).
+    const size_t fields = queried.text.find('\t');
+    ASSERT_NE(fields, std::string::npos) << queried.text;
+    EXPECT_EQ(queried.text.substr(fields),
+              "\tpackets.v4_discover=20\tpackets.v4_lease_query=5\tpackets.v4_lease_unknown=5"
+              "\tpackets.input=25\n");
+    // DHCPv6 saw nothing but its opening.
+    const qel::test::CommandOutput six = qel::test::runCommand(
+        buildFolder() + "/host/qelconsole --query query_counters_6 [::1]:" + std::to_string(ports[6]));
+    EXPECT_EQ(six.text.find("packets.v6"), std::string::npos) << six.text;
+    stop();
+}
+
 TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
         bindings<CPrstAddressBinding4>(factory, context, 4);
@@ -321,13 +377,33 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
         const char* settings;
         std::vector<const char*> v4, v4Absent, v6, v6Absent;
         std::vector<std::string> errors = {};
+        // What a query with a request list is answered: every stored option there is, or
+        // those the filter allows.
+        std::vector<const char*> listed = {}, listedAbsent = {};
     } rounds[] = {
-        // Only the listed options come from the history; a requestor not listed is told so.
+        // Only the listed options come from the history for a request list; a requestor not
+        // listed is told so.
         {"ipv4.dhcpv4.lq.options.allowed=1\nipv6.dhcpv6.lq.sources.allowed=::2\n",
-         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
-         {"Host Name", "Option: (61)"},
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Host Name: host-a"},
+         {},
          {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
-         {"Client Data"}},
+         {"Client Data"},
+         {},
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
+         {"Host Name", "Option: (51)", "Option: (61)"}},
+        // The DHCPv4 option filter applies to a request list alone: without one every stored
+        // option comes, with the lease time (RFC 4388 section 6.4.2); the DHCPv6 client data,
+        // with or without an option request, is never filtered.
+        {"ipv4.dhcpv4.lq.options.allowed=3,6,43/2\nipv6.dhcpv6.lq.options.allowed=3,6,43/2\n",
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Host Name: host-a",
+          "Option: (61) Client identifier", "Option: (51) IP Address Lease Time"},
+         {},
+         {"Option: Leasequery Client Data (45)", "IPv6 address: 2001:db8::5", "Valid lifetime: ",
+          "Option: Client Last Transaction Time (46)"},
+         {"Status code"},
+         {},
+         {"DHCP: Lease Active (13)"},
+         {"Subnet Mask", "Host Name", "Option: (51)", "Option: (61)"}},
         // One bad entry denies every source.
         {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1, bogus\n"
          "ipv6.dhcpv6.lq.sources.allowed=::1, ::zz\n",
@@ -352,7 +428,10 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
         writeConfig(r.settings);
         serve();
         check(4, {{"v4 by address", r.v4, r.v4Absent}});
-        check(6, {{"v6 by address", r.v6, r.v6Absent}});
+        check(6, {{"v6 by address", r.v6, r.v6Absent},
+                  {"v6 by address asking for options", r.v6, r.v6Absent}});
+        if (!r.listed.empty())
+            check(4, {{"v4 by address with a request list", r.listed, r.listedAbsent}});
         stop(r.errors);
     }
 }

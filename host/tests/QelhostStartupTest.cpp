@@ -15,8 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
+#include <regex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace qel::host::test;
@@ -583,6 +588,144 @@ TEST_F(QelhostStartup, RefusesAConsolePasswordLongerThanTheCiphersKey) {
                          "'rconsole.password' has more than 56 bytes, of which only the first 56 "
                          "would count.)",
                          "(error) host: Start-up failed."}))
+            << host.output();
+    }
+}
+
+namespace {
+
+// A datagram socket of the test's, bound to the address, that reads with a time limit.
+class DatagramSink {
+public:
+    DatagramSink(const sockaddr* address, socklen_t size)
+        : _fd(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        EXPECT_EQ(::bind(_fd, address, size), 0) << std::strerror(errno);
+        const timeval limit{0, 200000};
+        ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~DatagramSink() { ::close(_fd); }
+    DatagramSink(const DatagramSink&) = delete;
+    DatagramSink& operator=(const DatagramSink&) = delete;
+    /// Every datagram that came, until none comes for a fifth of a second.
+    std::vector<std::string> all() {
+        std::vector<std::string> out;
+        char buffer[65536];
+        for (ssize_t size; (size = ::recv(_fd, buffer, sizeof buffer, 0)) > 0;)
+            out.emplace_back(buffer, static_cast<size_t>(size));
+        return out;
+    }
+
+private:
+    int _fd;
+};
+
+// "<PRI>" and the message of each datagram of the form (PRI its first group, the message its
+// second) whose message holds one of the texts.
+std::vector<std::string> messages(const std::vector<std::string>& datagrams,
+                                  const std::string& form, const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    const std::regex header(form);
+    for (const std::string& d : datagrams) {
+        std::smatch parts;
+        EXPECT_TRUE(std::regex_match(d, parts, header)) << d;
+        if (parts.size() != 3)
+            continue;
+        for (const std::string& text : texts)
+            if (parts[2].str().find(text) != std::string::npos) {
+                out.push_back("<" + parts[1].str() + ">" + parts[2].str());
+                break;
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+// The host's lines reach a syslog server over UDP in RFC 5424 form and the local system log:
+// the host runs in a mount namespace whose /dev/log is the test's socket.
+TEST_F(QelhostStartup, LogsToTheSystemLogAndASyslogServer) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a private /dev/log needs root";
+    const uint16_t port = freePort(4);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    DatagramSink server(reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    const std::string socketPath = folder.file("log.sock");
+    ASSERT_LT(socketPath.size(), sizeof local.sun_path);
+    std::strcpy(local.sun_path, socketPath.c_str());
+    DatagramSink journal(reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    for (const char* dir : {"storage", "dev-upper", "dev-work"})
+        fs::create_directories(folder.file(dir));
+    const std::string conf = folder.write(
+        "qel.conf", "system.storage.path=" + folder.file("storage") +
+                        "\nsystem.log.levels=error,warning,info\n"
+                        "system.log.targets=eventlog, rsyslog\nsystem.log.facility=local5\n"
+                        "system.log.target.rsyslog=127.0.0.1:" + std::to_string(port) +
+                        "\nsystem.log.unknown=1\n");
+    const std::string script =
+        "mount -t overlay overlay -o lowerdir=/dev,upperdir=" + folder.file("dev-upper") +
+        ",workdir=" + folder.file("dev-work") + " /dev && touch /dev/log && mount --bind " +
+        socketPath + " /dev/log && exec \"$0\" \"$@\"";
+    HostProcess host({"-m", "/bin/sh", "-c", script, buildFolder() + "/host/qelhost", "--config",
+                      conf, "--plugins", folder.file("none"), "--once"},
+                     "/usr/bin/unshare");
+    // unshare and the shell exec: the host keeps the process.
+    const std::string pid = std::to_string(host.pid());
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    // Neither list names the terminal.
+    EXPECT_EQ(host.output(), "");
+    // local5 is 21: error 21 * 8 + 3, info 21 * 8 + 6.
+    const std::vector<std::string> expected = {
+        "<171>(error) extended: Cannot validate configuration key 'system.log.unknown'. "
+        "(Unrecognized key.)",
+        "<174>(info) host: Stopping at once.", "<174>(info) host: Stopped."};
+    const std::vector<std::string> texts = {"Cannot validate", "(info) host: Stopp"};
+    EXPECT_EQ(messages(server.all(),
+                       R"(<(\d+)>1 \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \S+ qelhost )" + pid +
+                           R"( - - (.*))",
+                       texts),
+              expected);
+    // syslog(3)'s form: "<PRI>Mmm dd hh:mm:ss IDENT[PID]: MSG".
+    EXPECT_EQ(messages(journal.all(),
+                       R"(<(\d+)>\w{3} [ \d]\d \d\d:\d\d:\d\d qelhost\[)" + pid + R"(\]: (.*))",
+                       texts),
+              expected);
+}
+
+// A log target that cannot be opened, or a bad value, ends start-up naming the key.
+TEST_F(QelhostStartup, RefusesBadLogTargetsNamingTheKey) {
+    fs::create_directories(folder.file("storage"));
+    struct Case {
+        const char* settings;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"system.log.targets=stdout,journal\n",
+         "(error) host: Cannot read setting 'system.log.targets'. (Unknown log target 'journal'; "
+         "the targets are stdout, file, eventlog and rsyslog.)"},
+        {"system.log.targets=rsyslog\nsystem.log.target.rsyslog=localhost:514\n",
+         "(error) host: Cannot read setting 'system.log.target.rsyslog'. (Expected an address and "
+         "port, as 192.0.2.1:514 or [2001:db8::1]:514, not 'localhost:514'.)"},
+        {"system.log.targets=stdout,rsyslog\nsystem.log.target.rsyslog=127.0.0.1:514\n"
+         "system.log.facility=daemons\n",
+         "(error) host: Cannot read setting 'system.log.facility'. (Unknown syslog facility "
+         "'daemons'; the facilities are kern, user, mail, daemon, auth, syslog, lpr, news, uucp, "
+         "cron, authpriv, ftp and local0 to local7.)"},
+        {"system.log.targets=file\n", "(error) host: Cannot read setting "
+                                       "'system.log.target.file'. (The 'file' log target needs a "
+                                       "file name.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const std::string conf = folder.write(
+            "qel.conf", "system.storage.path=" + folder.file("storage") + "\n" + c.settings);
+        HostProcess host({"--config", conf, "--plugins", folder.file("none"), "--once"});
+        EXPECT_EQ(host.wait(), 1);
+        EXPECT_EQ(errors(host.output()), (Lines{c.error, "(error) host: Start-up failed."}))
             << host.output();
     }
 }

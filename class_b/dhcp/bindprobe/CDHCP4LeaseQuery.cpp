@@ -35,10 +35,6 @@ constexpr uint32_t kTimers[] = {DHO_DHCP_LEASE_TIME, DHO_DHCP_RENEWAL_TIME,
 // The stored packet types in merge order; the later wins tag by tag.
 const char* const kMergeOrder[] = {"discover", "offer", "ack", "request/ack", "request"};
 
-bool isHeader(uint32_t tag) {
-    return static_cast<int32_t>(tag) < 0;
-}
-
 bool isTimer(uint32_t tag) {
     return std::find(std::begin(kTimers), std::end(kTimers), tag) != std::end(kTimers);
 }
@@ -278,8 +274,9 @@ void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& histo
 }
 
 void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t tag,
-                                 const History& history, CDHCPPacket& reply) {
-    if (!binding.active(now) || !isAllowedOption(tag) || reply.options()->defined(CTagPath(tag)))
+                                 const History& history, CDHCPPacket& reply, bool filtered) {
+    if (!binding.active(now) || (filtered && !isAllowedOption(tag)) ||
+        reply.options()->defined(CTagPath(tag)))
         return;
     CTimeT value(-1);
     if (tag == DHO_DHCP_LEASE_TIME) {
@@ -301,17 +298,18 @@ void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t t
 }
 
 bool CDHCP4LeaseQuery::_addBindingOption(const Binding& binding, int64_t now, uint32_t tag,
-                                         const History& history, CDHCPPacket& reply) {
+                                         const History& history, CDHCPPacket& reply,
+                                         bool filtered) {
     // The binding knows its times and its client; a stored grant tells the timers it gave.
     if (tag == DHO_DHCP_CLIENT_IDENTIFIER) {
-        if (!binding.clientId.isEmpty() && isAllowedOption(tag) &&
+        if (!binding.clientId.isEmpty() && (!filtered || isAllowedOption(tag)) &&
             !reply.options()->defined(CTagPath(tag)))
             CValueTypeInserter::push_back(binding.clientId, _addTop(reply.options(), tag));
         return true;
     }
     if (!isTimer(tag))
         return false;
-    _addTimer(binding, now, tag, history, reply);
+    _addTimer(binding, now, tag, history, reply, filtered);
     return true;
 }
 
@@ -345,7 +343,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
     CValueTypeConverter codes(requested);
     for (uint32_t i = 0; i < requested->valueCount(); ++i) {
         const uint32_t code = codes.asUChar(i);
-        if (_addBindingOption(binding, now, code, history, reply))
+        if (_addBindingOption(binding, now, code, history, reply, true))
             continue;
         COptionPtr held;
         if (none)
@@ -370,18 +368,17 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
 bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const History& history,
                                       CDHCPPacket& reply) {
     for (uint32_t tag : kTimers)
-        _addBindingOption(binding, now, tag, history, reply);
+        _addBindingOption(binding, now, tag, history, reply, false);
     auto ack = history.find("request/ack");
     if (ack == history.end())
         return false;
-    // Every option of the stored acknowledgement that the reply lacks, within the option
-    // filter; header fields always. Its timers are those of the original grant.
+    // Every option of the stored acknowledgement that the reply lacks, header fields included:
+    // the option filter applies to a request list alone. Its timers are those of the
+    // original grant.
     COptionFactory& factory = _factory();
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
         if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
-            continue;
-        if (!isHeader(tag) && !isAllowedOption(tag))
             continue;
         reply.options()->append(factory.duplicate(option), CTagPath());
     }

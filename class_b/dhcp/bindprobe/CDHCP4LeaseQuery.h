@@ -54,13 +54,15 @@ private:
     bool _addAckOptions(const Binding& binding, int64_t now, const History& history,
                         CDHCPPacket& reply);
     /// A timer (see _addTimer) or the client identifier (61) from the binding; false for a
-    /// tag the binding does not answer.
+    /// tag the binding does not answer. `filtered`: the option filter applies (a requested
+    /// option); an answer without a request list takes every option.
     bool _addBindingOption(const Binding& binding, int64_t now, uint32_t tag,
-                           const History& history, CDHCPPacket& reply);
+                           const History& history, CDHCPPacket& reply, bool filtered);
     /// Lease time (51) as left, renewal and rebinding time (58, 59) as granted less the time
-    /// since the last transaction, for an active binding and an allowed option the reply lacks.
+    /// since the last transaction, for an active binding and an option the reply lacks (and
+    /// the filter allows, when `filtered`).
     void _addTimer(const Binding& binding, int64_t now, uint32_t tag, const History& history,
-                   CDHCPPacket& reply);
+                   CDHCPPacket& reply, bool filtered);
 };
 
 } // namespace qel

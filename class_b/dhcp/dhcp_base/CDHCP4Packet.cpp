@@ -1127,6 +1127,15 @@ void CDHCP4Packet::_writeServerOptions(Write& write) {
         _writeOption(*option.get(), write);
 }
 
+bool CDHCP4Packet::_namesVendorData(uint32_t tag, const Write& write) const {
+    // Vendor-specific information (43) is read by the vendor class it comes with (RFC 2132
+    // section 8.4): a server's write that carries it names the class too, as a PXE offer
+    // names "PXEClient".
+    constexpr int32_t kVendorSpecificInformation = 43;
+    return tag == DHO_VENDOR_CLASS_IDENTIFIER && write.server && !write.reduced &&
+           _find(kVendorSpecificInformation).get() != nullptr;
+}
+
 void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t addressSize = _addressSize();
     const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
@@ -1142,7 +1151,8 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (!storedWritten(tag, write.server, write.type, write.reduced))
+        if (!storedWritten(tag, write.server, write.type, write.reduced) &&
+            !_namesVendorData(tag, write))
             continue;
         try {
             _writeOption(option, write);

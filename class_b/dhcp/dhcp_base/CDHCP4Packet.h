@@ -124,6 +124,9 @@ private:
         const HeaderDefinitions* header = nullptr;
     };
     unsigned char* _serialize(uint64_t& length, bool server);
+    /// Whether a write that leaves the tag out writes it all the same: a server's option 60
+    /// beside the option 43 that it names the vendor of.
+    bool _namesVendorData(uint32_t tag, const Write& write) const;
     /// The buffer size of a write: the wished length within the client's and the controls'
     /// limits.
     uint64_t _bufferSize(uint64_t length, bool server);

@@ -57,6 +57,9 @@ CDHCPConfigNames::CDHCPConfigNames() {
     _set("rconsole.replication.max_records",
          "int - Records a replicated transaction may hold at the console, and records of a log "
          "file the writer makes for a peer (default 250000).");
+    _set("stats.sample_rate",
+         "int - The rate, in seconds, at which system counters are sampled and stored. The "
+         "default is 60 seconds.");
     _set("rconsole.replication.max_bytes",
          "int - Bytes of record text a replicated transaction may hold at the console, and bytes "
          "of a log file the writer makes for a peer (default 268435456).");

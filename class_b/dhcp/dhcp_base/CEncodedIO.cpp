@@ -125,26 +125,27 @@ struct Deferred {
     deferred.push_back({std::move(child), first, position});
 }
 
-/// Decodes the deferred children into their places; whether one failed (and was skipped).
-template <class Decode>
-[[gnu::cold, gnu::noinline]] bool decodeDeferred(std::vector<Deferred>& deferred,
+/// Decodes the deferred children into their places; one that fails takes the place of what
+/// `keep` makes of it (nothing when it gives none).
+template <class Decode, class Keep>
+[[gnu::cold, gnu::noinline]] void decodeDeferred(std::vector<Deferred>& deferred,
                                                  std::vector<COptionPtr>& values,
-                                                 COptionInputContext& context,
-                                                 const Decode& decode) {
-    bool lost = false;
+                                                 const Decode& decode, const Keep& keep) {
     size_t inserted = 0;
     for (Deferred& d : deferred) {
+        COptionPtr placed;
         try {
             decode(d.child, d.first);
-            values.insert(values.begin() + static_cast<std::ptrdiff_t>(d.position + inserted),
-                          std::move(d.child));
-            ++inserted;
+            placed = std::move(d.child);
         } catch (qel::CException& e) {
-            lost = true;
-            context.skipped(e);
+            placed = keep(d.child, d.first, e);
         }
+        if (!placed.isValid())
+            continue;
+        values.insert(values.begin() + static_cast<std::ptrdiff_t>(d.position + inserted),
+                      std::move(placed));
+        ++inserted;
     }
-    return lost;
 }
 
 /// Records the failure that broke an area off, for a container that keeps its payload.
@@ -171,6 +172,20 @@ template <class Decode>
     if (!context.keepsAreaFailure(&option))
         throw *header;
     context.keepAreaFailure(*header);
+}
+
+/// Whether the definition reads a list of elements, which may hold none: an array, elements
+/// with length prefixes, or sub-options; a protocol control option has no elements.
+bool readsList(const COptionAttributes& definition) {
+    // A type field before the elements, and a container's count of its bytes, are fixed parts.
+    if (definition.inputTypeEncodingValue() != -1)
+        return false;
+    const int32_t type = definition.typeCode();
+    const uint32_t prefix = definition.elementAttributes().lenPrefixWidth();
+    if (type == COptionType::SUBENCODED || type == COptionType::TOPENCODED)
+        return prefix == 0;
+    return type != COptionType::CONTROL &&
+           (definition.elementAttributes().arrayed() || prefix != 0);
 }
 
 } // namespace
@@ -225,15 +240,20 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     std::unique_ptr<CPktIOException> header;
     // Whether bytes follow an end option, which the children leave out.
     bool ended = false;
+    // Whether pads or an end option stand in the area, which the children do not write back.
+    bool padded = false;
     try {
         while (left > 0) {
             uint32_t tag = 0;
             if (!tryReadTag(tag, left, p, left, tagWidth, header))
                 break;
-            if (v4 && tag == 0)
+            if (v4 && tag == 0) {
+                padded = true;
                 continue;
+            }
             if (tag == endTag) {
                 ended = left > 0;
+                padded = true;
                 break;
             }
             uint32_t size = 0;
@@ -259,6 +279,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
+    const bool echoes = keepsUnknown && COptionFactory::echoesWhole(parent);
     // Whether a record of the payload is lost to the children.
     bool lost = broken != nullptr || header != nullptr || ended;
     std::vector<uint8_t> joined;
@@ -276,18 +297,59 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         if (joins && next[first] != kNone)
             joinInstances(*this, joined, records, next, first, typed ? child.get() : nullptr,
                           value, valueLength);
-        // A container of no bytes would write nothing back: refused as too short.
-        if (valueLength == 0 && child.get()->definition().typeCode() == COptionType::SUBENCODED)
-            _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
         static const uint8_t kEmpty = 0;
+        const COptionAttributes& definition = child.get()->definition();
+        // An empty list (0 elements) would write nothing back, and a container of no bytes
+        // has no children to write: kept as the empty value it came with.
+        if (valueLength == 0 && definition.typeCode() == COptionType::SUBENCODED &&
+            !readsList(definition))
+            _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
+        if (valueLength == 0 && readsList(definition)) {
+            if (definition.typeCode() != COptionType::SUBENCODED)
+                child.get()->valueInput(&kEmpty, 0, context);
+            if (child.get()->valueCount() == 0) {
+                child = factory->createUnread(definition, vendorID, parent);
+                child.get()->valueInput(&kEmpty, 0, context);
+            }
+            return;
+        }
         child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+    };
+    // An empty list that its reader refuses, and a top-level vendor container whose vendor
+    // this catalogue does not know (RFC 2132 section 8.4: opaque vendor data), are kept as the
+    // bytes they came with, so that they are written back as they came; the failure of the
+    // second is reported. A container's child that fails otherwise makes the container keep
+    // its payload; a top-level option of another kind is left out, as its readers take its
+    // tag for its type.
+    const bool top = option.definition().typeCode() == COptionType::TOPENCODED;
+    auto keepUnread = [&](const COptionPtr& failed, uint32_t first,
+                          const qel::CException& e) -> COptionPtr {
+        const Record& head = records[first];
+        const COptionAttributes& definition = failed.get()->definition();
+        const bool empty = head.length == 0 && !(joins && next[first] != kNone);
+        if (!empty || !readsList(definition)) {
+            lost = true;
+            context.skipped(e);
+            if (!top || definition.typeCode() != COptionType::SUBENCODED ||
+                definition.contextVendorID().empty())
+                return COptionPtr();
+        }
+        COptionPtr unread = factory->createUnread(definition, vendorID, parent);
+        const uint8_t* value = head.value;
+        uint32_t valueLength = head.length;
+        if (joins && next[first] != kNone)
+            joinInstances(*this, joined, records, next, first, nullptr, value, valueLength);
+        static const uint8_t kEmpty = 0;
+        unread.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+        return unread;
     };
     for (uint32_t first = 0; first < count; ++first) {
         if (joins && follows[first])
             continue;
+        COptionPtr child;
         try {
             const int32_t tag = static_cast<int32_t>(records[first].tag);
-            COptionPtr child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
+            child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
             if (!child.isValid())
                 child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) [[unlikely]] {
@@ -306,17 +368,21 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             decode(child, first);
             values.push_back(std::move(child));
         } catch (qel::CException& e) {
-            lost = true;
-            context.skipped(e);
+            if (!child.isValid()) {
+                lost = true;
+                context.skipped(e);
+            } else if (COptionPtr unread = keepUnread(child, first, e); unread.isValid()) {
+                values.push_back(std::move(unread));
+            }
         }
     }
     if (&option == context.option())
         context.endSpareMembers();
-    if (!deferred.empty() && decodeDeferred(deferred, values, context, decode))
-        lost = true;
+    if (!deferred.empty())
+        decodeDeferred(deferred, values, decode, keepUnread);
     // A payload of pads alone has no children to write it back either.
-    lost = lost || values.empty();
-    if ((lost || keepsUnknown) && option.definition().typeCode() == COptionType::SUBENCODED) {
+    lost = lost || values.empty() || padded;
+    if ((lost || echoes) && option.definition().typeCode() == COptionType::SUBENCODED) {
         if (broken || header)
             skipBroken(broken, header.get(), context);
         _keepsRaw = true;
@@ -425,7 +491,10 @@ std::string CEncodedIO::childrenText(const Values& values, bool json) {
                             lookup->findShared(path, c.definition().vendorID()) == nullptr;
         const COptionAttributesPtr definition =
             opaque ? COptionAttributesPtr() : lookup->locate(path, c.definition().vendorID(), true);
-        const COptionAttributes& shown = opaque ? c.definition() : *definition.get();
+        // A payload kept unread shows as the bytes it holds.
+        const COptionAttributes& shown =
+            opaque || COptionFactory::isUnread(c, definition.get()) ? c.definition()
+                                                                     : *definition.get();
         if (!json) {
             text += "{ " + shown.name() + " = " + c.string() + " }";
             continue;
@@ -465,7 +534,8 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
             const auto raw = members.find("value");
             const std::string value = raw == members.end() ? std::string() : raw->second;
             COptionPtr child;
-            if (COptionFactory::keepsUnknownChildren(parent) && path.depth() == 2 &&
+            if (COptionFactory::keepsUnknownChildren(parent) &&
+                path.depth() == prefix.depth() + 1 &&
                 lookup->findShared(path, vendorID) == nullptr) {
                 child = factory->createOpaque(static_cast<int32_t>(path.back()), vendorID, parent);
             } else {

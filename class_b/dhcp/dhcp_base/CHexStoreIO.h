@@ -27,9 +27,7 @@ public:
             values.emplace_back(data, length, "-", 16);
             return data + length;
         }
-        // Prefixed elements, and none of them: nothing would be written back.
-        if (length == 0)
-            this->_tooShort(option, "CHexStoreIO::valueInput", data, 0);
+        // Prefixed elements, and none of them: an empty list.
         const uint8_t* const end = data + length;
         const uint8_t* p = data;
         while (p < end) {

@@ -473,6 +473,20 @@ COptionPtr COptionFactory::create(int32_t tag, const CVendorID& vendorID, const 
 }
 
 bool COptionFactory::keepsUnknownChildren(const COption* container) {
+    // DHCPv6's relay-supplied options (RFC 6422) hold options of any kind a relay gives.
+    constexpr uint32_t kRelaySuppliedOptions = 66;
+    if (container == nullptr || container->definition().typeCode() != COptionType::SUBENCODED ||
+        container->context() == nullptr)
+        return false;
+    if (!container->definition().contextVendorID().empty())
+        return true;
+    const bool v4 = container->context()->family() == 4;
+    return container->parent() == nullptr &&
+           (v4 ? container->tag() == DHO_DHCP_AGENT_OPTIONS
+                        : container->tag() == kRelaySuppliedOptions);
+}
+
+bool COptionFactory::echoesWhole(const COption* container) {
     return container != nullptr && container->parent() == nullptr &&
            container->tag() == DHO_DHCP_AGENT_OPTIONS &&
            container->definition().typeCode() == COptionType::SUBENCODED &&
@@ -483,7 +497,7 @@ std::string COptionFactory::opaqueName(uint32_t tag) { return "sub-option-" + st
 
 uint32_t COptionFactory::opaqueTag(const std::string& name) {
     const std::string prefix = "sub-option-";
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 ||
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 5 ||
         name.compare(0, prefix.size(), prefix) != 0)
         return 0;
     uint32_t tag = 0;
@@ -492,7 +506,7 @@ uint32_t COptionFactory::opaqueTag(const std::string& name) {
             return 0;
         tag = tag * 10 + static_cast<uint32_t>(name[i] - '0');
     }
-    return tag > 0 && tag < 255 && name == opaqueName(tag) ? tag : 0;
+    return tag > 0 && tag <= 0xFFFF && name == opaqueName(tag) ? tag : 0;
 }
 
 std::shared_ptr<const COptionAttributes>
@@ -510,6 +524,23 @@ COptionPtr COptionFactory::createOpaque(int32_t tag, const CVendorID& vendorID,
                                         COption* container) {
     const SharedDefinition definition = _opaqueDefinition(tag, vendorID, container);
     return COptionPtr(_createShared(COptionType::BYTE_SEQUENCE, tag, vendorID, container, &definition));
+}
+
+COptionPtr COptionFactory::createUnread(const COptionAttributes& unread, const CVendorID& vendorID,
+                                        COption* container) {
+    auto definition = std::make_shared<COptionAttributes>(unread.tagPath());
+    definition->setType(COptionType(COptionType::BYTE_SEQUENCE));
+    definition->setName(unread.name());
+    definition->setVendorID(vendorID);
+    const SharedDefinition shared = definition;
+    return COptionPtr(_createShared(COptionType::BYTE_SEQUENCE,
+                                    static_cast<int32_t>(unread.tag()), vendorID, container,
+                                    &shared));
+}
+
+bool COptionFactory::isUnread(const COption& option, const COptionAttributes* catalogued) {
+    return option.definition().typeCode() == COptionType::BYTE_SEQUENCE && catalogued != nullptr &&
+           catalogued->typeCode() != COptionType::BYTE_SEQUENCE;
 }
 
 COptionPtr COptionFactory::duplicate(COptionPtr source) {

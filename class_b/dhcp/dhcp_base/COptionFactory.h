@@ -58,15 +58,28 @@ public:
     COptionPtr duplicate(COptionPtr source);
 
     /// Whether children of the container that have no definition are kept as opaque bytes:
-    /// the sub-options of the DHCPv4 relay-agent information option, which a server echoes
-    /// whole (RFC 3046).
+    /// the sub-options of the DHCPv4 relay-agent information option (see echoesWhole) and of
+    /// vendor options, whose definitions a vendor gives (RFC 2132 section 8.4, RFC 8415
+    /// section 21.17).
     static bool keepsUnknownChildren(const COption* container);
+    /// Whether the container writes its payload back as it came, whatever its children: the
+    /// DHCPv4 relay-agent information option, which a server echoes whole (RFC 3046).
+    static bool echoesWhole(const COption* container);
     /// The name of an opaque child of the tag ("sub-option-N"); 0 when the name is none.
     static std::string opaqueName(uint32_t tag);
     static uint32_t opaqueTag(const std::string& name);
     /// A byte sequence child of the container under a definition of its own, for a tag that
     /// has none in the catalogue.
     COptionPtr createOpaque(int32_t tag, const CVendorID& vendorID, COption* container);
+    /// A byte sequence child of the container (null for a top-level option) holding a payload
+    /// that the option's definition cannot read (or an empty list): under a definition of its
+    /// own with the tag path, name and vendor id of `unread`, so that it writes the payload back
+    /// as it came.
+    COptionPtr createUnread(const COptionAttributes& unread, const CVendorID& vendorID,
+                            COption* container);
+    /// Whether the option is such a stand-in: a byte sequence whose catalogue definition (or
+    /// its absence) is of another type.
+    static bool isUnread(const COption& option, const COptionAttributes* catalogued);
 
     /// Whether the calling thread's innermost catalogue scope is this factory's.
     bool inScope() const;

@@ -1,11 +1,11 @@
 // host/dhcp/tests/MutationRunTest.cpp
-// A seeded mutation run over the named scapy datagrams: each mutant that reads is written by the
-// side that sends it and read again, and must read as the same packet, but for what the rules of
-// that side's write leave out or make anew. The run here is short; fuzz/mutation_figure.sh runs
-// 200,000 mutants (QEL_MUTATIONS) and prints the figure.
+// A seeded mutation run over the named scapy datagrams and the captures: each mutant that reads
+// is written by the side that sends it and read again, and must read as the same packet, but for
+// what the rules of that side's write leave out or make anew. The run here is short;
+// fuzz/mutation_figure.sh runs 200,000 mutants (QEL_MUTATIONS) and prints the figure.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
-#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/CapturedPackets.h"
 #include "fuzz/dhcp_contexts.h"
 #include "host/dhcp/tests/support/ShippedContext.h"
 
@@ -164,6 +164,8 @@ TEST(MutationRun, WhatReadsWritesBackAsTheSamePacket) {
     for (const NamedPacket& row : kScapyServer4) seeds4.push_back(packetBytes(row));
     for (const NamedPacket& row : kScapyEdge4) seeds4.push_back(packetBytes(row));
     for (const NamedPacket& row : kScapy6) seeds6.push_back(packetBytes(row));
+    for (const NamedPacket& row : kCaptured4) seeds4.push_back(packetBytes(row));
+    for (const NamedPacket& row : kCaptured6) seeds6.push_back(packetBytes(row));
     std::mt19937_64 random(20260101);
     Outcome outcome;
     for (uint64_t i = 0; i < total; ++i) {

@@ -330,15 +330,17 @@ TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
         const char* name;
         std::vector<uint8_t> bad;
         const char* options; // scapy's option lines of the write
+        bool reported;       // false: a valid option, kept
     } cases[] = {
-        {"message type of 3 bytes", record(53, {1, 2, 3}), "hostname 1\nend\n"},
+        {"message type of 3 bytes", record(53, {1, 2, 3}), "hostname 1\nend\n", true},
         {"server identifier of 8 bytes", record(54, {192, 0, 2, 1, 192, 0, 2, 2}),
-         "message-type 1\nhostname 1\nend\n"},
+         "message-type 1\nhostname 1\nend\n", true},
         {"lease time of 8 bytes", record(51, {0, 0, 0, 1, 0, 0, 0, 2}),
-         "message-type 1\nhostname 1\nend\n"},
-        {"flag of 2 bytes", record(19, {1, 0}), "message-type 1\nhostname 1\nend\n"},
-        // Elements with length prefixes, and none of them.
-        {"user class of no bytes", record(77, {}), "message-type 1\nhostname 1\nend\n"},
+         "message-type 1\nhostname 1\nend\n", true},
+        {"flag of 2 bytes", record(19, {1, 0}), "message-type 1\nhostname 1\nend\n", true},
+        // Elements with length prefixes, and none of them: an empty list, written back.
+        {"user class of no bytes", record(77, {}),
+         "message-type 1\nuser_class 0\nhostname 1\nend\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,11 +352,16 @@ TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
         CDHCP4Packet packet(context.get(), "wide");
         packet.setKeepReadFailures(true);
         packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
-        ASSERT_NE(packet.readFailure(), nullptr);
-        EXPECT_EQ(packet.readFailure()->message().text(),
-                  "Cannot decode option " + std::to_string(c.bad[0]) + ".");
         COptionPtr found;
-        EXPECT_LT(packet.options()->findInstance(CTagPath(uint32_t{c.bad[0]}), found), 0);
+        if (c.reported) {
+            ASSERT_NE(packet.readFailure(), nullptr);
+            EXPECT_EQ(packet.readFailure()->message().text(),
+                      "Cannot decode option " + std::to_string(c.bad[0]) + ".");
+            EXPECT_LT(packet.options()->findInstance(CTagPath(uint32_t{c.bad[0]}), found), 0);
+        } else {
+            EXPECT_EQ(packet.readFailure(), nullptr);
+            EXPECT_GE(packet.options()->findInstance(CTagPath(uint32_t{c.bad[0]}), found), 0);
+        }
         const std::vector<unsigned char> out = written(packet, false);
         const std::string text = scapyDissect(kOptionList, out.data(), out.size());
         if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";

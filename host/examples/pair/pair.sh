@@ -1,7 +1,8 @@
 #!/bin/sh
 # The two-host example: "pair.sh start" starts host a and host b from the build in the
-# background (those not running yet) and waits until both answer the heartbeat query on the
-# DHCPv4 address and port their configurations name; "pair.sh stop" stops them. The hosts'
+# background (those not running yet), waits until both answer the heartbeat query on the
+# DHCPv4 address and port their configurations name, and then until one answers "servicing"
+# and the other "standby" in each family; "pair.sh stop" stops them. The hosts'
 # configurations and peer records (a.conf, b.conf, a.records, b.records) are this folder's (or
 # $QEL_PAIR_CONF's, for a second pair on other addresses). Each host's folder is under
 # /tmp/qel-pair (or $QEL_PAIR_DIR); the build is ./build (or $QEL_BUILD). The first start makes a random console password for both hosts in
@@ -25,6 +26,30 @@ setting() {
 # The host's DHCPv4 address and port, where it answers the heartbeat query.
 endpoint() {
     echo "$(setting "$1" 'ipv4\.dhcpv4\.listen\.address'):$(setting "$1" 'ipv4\.dhcpv4\.listen\.port')"
+}
+
+# The host's DHCPv6 address and port in brackets; empty when the host does not serve DHCPv6.
+endpoint6() {
+    port=$(setting "$1" 'ipv6\.dhcpv6\.listen\.port')
+    [ -n "$port" ] && echo "[$(setting "$1" 'ipv6\.dhcpv6\.listen\.address')]:$port"
+    true
+}
+
+# The host's heartbeat mode in the family ("servicing", "standby", "init"), empty when it does
+# not answer.
+mode() {
+    if [ "$2" = 4 ]; then at=$(endpoint "$1"); else at=$(endpoint6 "$1"); fi
+    "$build/host/qelconsole" --query "query_state_$2" "$at" 2>/dev/null |
+        sed -n 's/^mode=\([a-z]*\).*/\1/p'
+}
+
+# Whether one host services and the other stands by in each family the hosts serve.
+settled() {
+    for family in 4 6; do
+        [ "$family" = 6 ] && [ -z "$(endpoint6 a)" ] && continue
+        modes="$(mode a "$family") $(mode b "$family")"
+        [ "$modes" = "servicing standby" ] || [ "$modes" = "standby servicing" ] || return 1
+    done
 }
 
 # Whether the host answers "query_state_4" at its DHCPv4 address and port.
@@ -82,6 +107,20 @@ start() {
         # A host serves once its records are applied; the file holds the password in clear.
         rm -f "$dir/$h/peer.records"
         echo "host $h runs on $(endpoint "$h")"
+    done
+    # Both start in init and settle after "heartbeat.max_timeout" + 2 ticks or so (operations.md
+    # says why): wait until one services and the other stands by, for a minute at most.
+    deadline=$(($(date +%s) + 60))
+    until settled; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "the pair did not settle within a minute: DHCPv4 host a is in" \
+                "'$(mode a 4)', host b in '$(mode b 4)'; both still run" >&2
+            exit 1
+        fi
+        sleep 0.5
+    done
+    for h in $hosts; do
+        echo "host $h is in $(mode "$h" 4)"
     done
 }
 

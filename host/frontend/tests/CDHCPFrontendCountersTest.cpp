@@ -2,14 +2,17 @@
 // The front end with all three DHCP plug-ins built so far: every datagram raises the counters
 // of its family's block, which the counters plug-in samples.
 #include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "host/bus/CHostSystemBus.h"
+#include "host/frontend/CCounterSampler.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPFrontend.h"
 #include "host/frontend/tests/support/FrontendTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,4 +98,57 @@ TEST_F(FrontendCounters, EveryDatagramRaisesItsFamilysCounters) {
     EXPECT_EQ(counts.served + counts.declined, 3u * 8u);
     EXPECT_GT(counts.served, 0u);
     EXPECT_GT(counts.declined, 0u);
+}
+
+TEST_F(FrontendCounters, AnswersTheCountersQueryToLoopbackSendersOnly) {
+    using qel::host::test::bytesOf;
+    using qel::host::test::kPackets;
+    Client from4 = client(4);
+    deliver(4, from4, bytesOf(kPackets[0].bytes));
+    deliver(4, from4, bytesOf(kPackets[0].bytes));
+    // The answer holds the sample taken when the family opened, until the next one.
+    std::string answer;
+    from4.send("query_counters_4");
+    ASSERT_TRUE(from4.receive(answer));
+    EXPECT_TRUE(std::regex_match(answer, std::regex(R"(sampled=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+        << answer;
+    const std::string query = "query_counters_4";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(query.data());
+    for (const char* sender : {"127.0.0.2:68", "[::1]:546", "[::ffff:127.0.0.9]:68"}) {
+        SCOPED_TRACE(sender);
+        EXPECT_TRUE(engine(4).handle(bytes, query.size(), CEndpoint(sender), answer));
+    }
+    const uint64_t answered = engine(4).counts().answered;
+    for (const char* sender : {"192.0.2.1:68", "[2001:db8::1]:546", "[::ffff:192.0.2.1]:68"}) {
+        SCOPED_TRACE(sender);
+        answer.clear();
+        EXPECT_FALSE(engine(4).handle(bytes, query.size(), CEndpoint(sender), answer));
+        EXPECT_EQ(answer, "");
+    }
+    EXPECT_EQ(engine(4).counts().answered, answered);
+    // Other queries go to any sender.
+    controller.registerQueryResponse("query_state_4", "mode=init\nindex=0");
+    const std::string state = "query_state_4";
+    EXPECT_TRUE(engine(4).handle(reinterpret_cast<const unsigned char*>(state.data()), state.size(),
+                                 CEndpoint("192.0.2.1:68"), answer));
+    // A sample taken now shows the two discovers, in the log's order of counter numbers.
+    host::CCounterSampler sampler(controller);
+    sampler.add(4, engine(4).counters(),
+                CDHCPMeasurementSpec("dhcpv4", controller.serverIndex(), CProtocolFamily(4)));
+    sampler.sample(false);
+    from4.send("query_counters_4");
+    ASSERT_TRUE(from4.receive(answer));
+    EXPECT_NE(answer.find("\npackets.v4_discover=2\n"), std::string::npos) << answer;
+}
+
+TEST_F(FrontendCounters, RefusesASampleRateOutsideItsRange) {
+    for (const char* rate : {"0", "86401", "1m"}) {
+        SCOPED_TRACE(rate);
+        controller.settings().set("stats.sample_rate", rate);
+        qel::test::expectFailure([&] { host::CCounterSampler sampler(controller); },
+                                 "Cannot read setting 'stats.sample_rate'.",
+                                 std::string("Value '") + rate + "' is not a number from 1 to 86400.");
+    }
+    controller.settings().set("stats.sample_rate", "86400");
+    EXPECT_EQ(host::CCounterSampler(controller).seconds(), 86400u);
 }

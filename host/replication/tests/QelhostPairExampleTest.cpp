@@ -161,7 +161,8 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
     Pair pair;
     const Outcome started = pair.step(steps[0]);
     ASSERT_EQ(started.status, 0) << started.out;
-    EXPECT_EQ(started.out, "host a runs on 127.0.0.2:6767\nhost b runs on 127.0.0.3:6767\n");
+    EXPECT_EQ(started.out, "host a runs on 127.0.0.2:6767\nhost b runs on 127.0.0.3:6767\n"
+                           "host a is in servicing\nhost b is in standby\n");
     struct stat secret {};
     ASSERT_EQ(::stat(pair.folder.file("console.password").c_str(), &secret), 0);
     EXPECT_EQ(secret.st_mode & 0777, 0600u);
@@ -176,12 +177,9 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
          {std::tuple<std::string, std::string, std::string>{steps[1], steps[2], "4"},
           {query6 + "[::1]:6548", query6 + "[::1]:6549", "6"}}) {
         SCOPED_TRACE(family);
-        EXPECT_TRUE(within(2,
-                           [&] {
-                               return pair.step(a).out == "mode=servicing\tindex=1\n" &&
-                                      pair.step(b).out == "mode=standby\tindex=2\n";
-                           }))
-            << pair.step(a).out << pair.step(b).out;
+        // pair.sh returned once the pair settled: the queries right after it answer so.
+        EXPECT_EQ(pair.step(a).out, "mode=servicing\tindex=1\n");
+        EXPECT_EQ(pair.step(b).out, "mode=standby\tindex=2\n");
     }
     // The first start's full copies are through before the changes are made.
     EXPECT_TRUE(within(2, [&] { return pair.drained("a", "b") && pair.drained("b", "a"); }));
@@ -256,7 +254,8 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
     ASSERT_EQ(one.status, 0) << one.out;
     const Outcome two = second.script("start");
     ASSERT_EQ(two.status, 0) << two.out;
-    EXPECT_EQ(two.out, "host a runs on 127.0.0.4:6767\nhost b runs on 127.0.0.5:6767\n");
+    EXPECT_EQ(two.out, "host a runs on 127.0.0.4:6767\nhost b runs on 127.0.0.5:6767\n"
+                       "host a is in servicing\nhost b is in standby\n");
     // Each pair's hosts watch each other: in each pair a services and b stands by.
     const std::string query = "build/host/qelconsole --query query_state_4 ";
     for (const auto& [pair, a, b] :

@@ -343,17 +343,21 @@ TEST_F(V4Handler, GivesNoTimersForAnExpiredLeaseAndInfiniteOnesForAnInfiniteLeas
     }
 }
 
-TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetWithAndWithoutARequestList) {
+// The allowed set limits what a request list asks for; without a list every stored option the
+// reply lacks is added, with the lease time of every active lease (RFC 4388 section 6.4.2).
+TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetOfARequestListAlone) {
     bed.records->add4("10.0.0.5", kClient, 1000);
     bed.records->packet("request/ack", ack({1, 3, 6, 12}), kClient, "");
     struct Case {
         const char* allowed;
         bool list;
-        const char* present; // of 1, 3, 6, 12
+        const char* present; // of 1, 3, 6, 12, 51
     } const cases[] = {
-        {"", true, "1 3 6 12"}, {"", false, "1 3 6 12"},  {"3,6", true, "3 6"},
-        {"3,6", false, "3 6"},  {"43/3, 6", true, "3 6"}, {"3,x", true, ""},
-        {"3,x", false, ""},     {"1/", true, ""},
+        {"", true, "1 3 6 12"},      {"", false, "1 3 6 12 51"},
+        {"3,6", true, "3 6"},        {"3,6", false, "1 3 6 12 51"},
+        {"43/3, 6", true, "3 6"},    {"3,6,43/2", false, "1 3 6 12 51"},
+        {"3,x", true, ""},           {"3,x", false, "1 3 6 12 51"},
+        {"1/", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.allowed) + (c.list ? " with list" : " without list"));
@@ -363,7 +367,7 @@ TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetWithAndWithoutARequestList)
             bed.requestList(*query, {1, 3, 6, 12, 15});
         const Answer a = bed.ask4(handler, "192.0.2.1", query);
         std::string present;
-        for (const char* tag : {"1", "3", "6", "12"})
+        for (const char* tag : {"1", "3", "6", "12", "51"})
             if (a.has(tag))
                 present += (present.empty() ? "" : " ") + std::string(tag);
         EXPECT_EQ(present, c.present);

@@ -32,13 +32,15 @@ def option6(code, data):
     return struct.pack("!HH", code, len(data)) + data
 
 
-def lq_query(qtype, link="::", address=None, duid=None, query_options=True):
+def lq_query(qtype, link="::", address=None, duid=None, query_options=True, oro=()):
     data = struct.pack("!B", qtype) + ipaddress.IPv6Address(link).packed
     if query_options:
         if address is not None:
             data += option6(5, ipaddress.IPv6Address(address).packed + struct.pack("!II", 0, 0))
         if duid is not None:
             data += option6(1, duid)
+        if oro:
+            data += option6(6, b"".join(struct.pack("!H", code) for code in oro))
     return option6(44, data)
 
 
@@ -68,6 +70,7 @@ v4("v4 without any key", hlen=0)
 v4("v4 relayed through another agent", ciaddr="10.0.0.5", giaddr="127.0.0.2")
 
 v6("v6 by address", lq_query(1, address="2001:db8::5"))
+v6("v6 by address asking for options", lq_query(1, address="2001:db8::5", oro=[23, 24]))
 v6("v6 by address naming this server", lq_query(1, address="2001:db8::5"),
    server=DUID_LL(lladdr="02:00:00:00:00:01"))
 v6("v6 by address for another server", lq_query(1, address="2001:db8::5"), server=OTHER_SERVER)

@@ -163,19 +163,22 @@ TEST_F(Area, VendorSubOptionsAreReadUnderTheResolvedVendorId) {
     EXPECT_EQ(readArea(plain, bytes("2B 03 01 01 5A")), 1u);
 }
 
-TEST_F(Area, EmptyContainersAreRefusedAndTheVendorStackUnwinds) {
-    // A container option of no bytes would write nothing back: it is skipped as too short, as
-    // one whose vendor cannot be resolved is; the read leaves the vendor stack as it found it.
+TEST_F(Area, EmptyContainersAndUnknownVendorsAreKeptAndTheVendorStackUnwinds) {
+    // A container option of no bytes is an empty list of sub-options, kept as it came; one
+    // whose vendor cannot be resolved is reported and kept as its bytes; the read leaves the
+    // vendor stack as it found it.
     const struct {
         const char* area;
         uint32_t skipped;
         const char* members; // the tags read, in order
+        const char* written;
     } cases[] = {
-        {"2B 00", 1, ""},
-        {"2B 03 01 01 5A", 1, ""},
-        {"3C 04 61 63 6D 65 2B 00", 1, "60"},
-        {"52 00", 1, ""},
-        {"52 00 52 00 0C 01 41", 1, "12"}, // the two instances are one option (RFC 3396)
+        {"2B 00", 0, "43", "2B 00"},
+        {"2B 03 01 01 5A", 1, "43", "2B 03 01 01 5A"},
+        {"3C 04 61 63 6D 65 2B 00", 0, "60 43", "3C 04 61 63 6D 65 2B 00"},
+        {"52 00", 0, "82", "52 00"},
+        // The two instances are one option (RFC 3396).
+        {"52 00 52 00 0C 01 41", 0, "82 12", "52 00 0C 01 41"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.area);
@@ -194,6 +197,8 @@ TEST_F(Area, EmptyContainersAreRefusedAndTheVendorStackUnwinds) {
             }
         }
         EXPECT_EQ(members, c.members);
+        store = fresh;
+        EXPECT_EQ(write(), c.written);
     }
 }
 

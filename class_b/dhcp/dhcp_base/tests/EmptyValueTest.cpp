@@ -1,7 +1,8 @@
 // class_b/dhcp/dhcp_base/tests/EmptyValueTest.cpp
 // Options of no value bytes through read, write and read again, one of every value type in
-// both families: a type whose value may be empty writes back empty, one that cannot be empty is
-// refused on read, so that what reads always writes back as it came.
+// both families: a type whose value may be empty, and every list of elements (0 elements), writes
+// back empty; one with a fixed part is refused on read, so that what reads always writes back as
+// it came.
 #include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,10 @@ const EmptyCase kTypes[] = {
     {"64bit", "", false},         {"ipaddress", "", false},
     {"boolean", "", false},       {"time", "", false},
     {"ip_endpoint", "", false},   {"expression", "", false},
-    {"subencoded", "", false},    {"fixed_offset", "fixed_offsets=\"1,0,1\"", false},
+    {"subencoded", "", true},     {"fixed_offset", "fixed_offsets=\"1,0,1\"", false},
+    {"ipaddress", "arrayed=true", true}, {"16bit", "arrayed=true", true},
+    {"byte_sequence", "len_prefix_width=1\narrayed=true", true},
+    {"subencoded", "len_prefix_width=1", false},
     {"string", "", true},         {"byte_sequence", "", true},
     {"dnsname", "", true},        {"snmp_oid", "", true},
     {"control", "", true},

@@ -250,16 +250,20 @@ TEST_F(NestedVendors, SiblingsAfterNestedVendorContainersReadUnderTheirOwnVendor
     EXPECT_EQ(hex(buffer.data(), static_cast<size_t>(end - buffer.data())), hex(area));
 }
 
-TEST_F(NestedVendors, AnUndefinedChildIsLeftOutAndItsSiblingsStillRead) {
-    // Level 1's container holds tag 3, which vendor 7 does not define there: it is left out,
-    // the byte after it is still read under vendor 7 and level 1's byte under vendor 4491.
+TEST_F(NestedVendors, AnUndefinedChildIsKeptAsItsBytesAndItsSiblingsStillRead) {
+    // Level 1's container holds tag 3, which vendor 7 does not define there: it is kept as its
+    // bytes under that vendor, the byte after it is still read under vendor 7 and level 1's
+    // byte under vendor 4491; the area writes back as it came.
     const std::vector<uint8_t> area = {43, 11, 1, 6, 3, 1, 9, 2, 1, 1, 2, 1, 5, 12, 1, 'h'};
     COptionPtr store = context.store();
     EXPECT_EQ(readArea(store, area), 0u);
     EXPECT_EQ(store->find(CTagPath("43/1/2"))->attributes().vendorID(), CVendorID(7));
     EXPECT_EQ(store->find(CTagPath("43/2"))->attributes().vendorID(), CVendorID(4491));
-    EXPECT_FALSE(store->defined(CTagPath("43/1/3"), COptionType::UNKNOWN, 0));
+    COptionPtr unknown = store->find(CTagPath("43/1/3"));
+    EXPECT_EQ(unknown->string(), "09");
+    EXPECT_EQ(unknown->attributes().vendorID(), CVendorID(7));
     EXPECT_EQ(store->find(CTagPath("12"))->string(), "\"h\"");
+    EXPECT_EQ(hex(writeValue(store)), hex(area));
 }
 
 } // namespace
