@@ -16,8 +16,9 @@ public:
     using Maps = CIPrstAbstractFactory::PrototypeMaps;
 
     template <class T> static CPrstPrototypeMap<T>& prototypeMap(Maps& maps) {
-        // The type's name is demangled once per type, not per look-up.
-        static const std::string key = typeName<T>();
+        // The type's name is demangled once per type, not per look-up; the pointer's name
+        // serves as well and needs no complete type.
+        static const std::string key = typeName<T*>();
         auto it = maps.find(key);
         if (it == maps.end())
             it = maps.emplace(key, std::make_unique<CPrstPrototypeMap<T>>()).first;
@@ -29,7 +30,7 @@ public:
         return prototypeMap<T>(maps).prototype(name);
     }
     template <class T> static bool hasMap(const Maps& maps) {
-        static const std::string key = typeName<T>();
+        static const std::string key = typeName<T*>();
         return maps.count(key) != 0;
     }
 };

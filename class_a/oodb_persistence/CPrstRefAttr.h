@@ -41,9 +41,10 @@ public:
         this->value(_pointer.id().simpleID().pk());
     }
     /// By identity with the pointer's security strategy (pointers that have one).
-    template <class STRATEGY>
-        requires requires { typename DEST_PTR::Strategy; } &&
-                 std::is_convertible_v<STRATEGY*, typename DEST_PTR::Strategy*>
+    // P stands for DEST_PTR so that the constraint is substituted only when it is checked.
+    template <class STRATEGY, class P = DEST_PTR>
+        requires requires { typename P::Strategy; } &&
+                 std::is_convertible_v<STRATEGY*, typename P::Strategy*>
     CPrstRefAttr(const std::string& column, const std::string& table, const CPrstID& id,
                  CPrstUserBase* owner, bool owned, STRATEGY* strategy)
         : FK(column, table, owner), _pointer(owner->dbSession(), id, false, nullptr, strategy),

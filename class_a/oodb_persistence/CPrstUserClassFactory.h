@@ -5,11 +5,13 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstPrototypeMaps.h"
+#include "class_a/oodb_persistence/CPrstSessionServices.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace qel {
@@ -127,13 +129,24 @@ public:
     }
 
 private:
-    CPrstPrototypeMaps::Maps& _maps() const { return _session->abstractFactory()->prototypeMaps(); }
+    // The framework's own session goes through out-of-line calls: a factory's virtual members
+    // are instantiated wherever its class is, also where the registry and controller are only
+    // declared.
+    CPrstPrototypeMaps::Maps& _maps() const {
+        if constexpr (std::is_same_v<S, CPrstDBSession>)
+            return CPrstSessionServices::prototypeMaps(*_session);
+        else
+            return _session->abstractFactory()->prototypeMaps();
+    }
 
     template <class F> auto _forward(const std::string& className, F&& call) const {
         try {
             return call(_prototype(className));
         } catch (CDBBaseException& e) {
-            e.report(_session->controller()->masterController()->exceptionFacade());
+            if constexpr (std::is_same_v<S, CPrstDBSession>)
+                CPrstSessionServices::report(*_session, e);
+            else
+                e.report(_session->controller()->masterController()->exceptionFacade());
             throw;
         }
     }

@@ -160,7 +160,7 @@ TEST_F(CPrstFirebirdTest, AnObjectLoadedByKeySelectsEveryLevel) {
               thing->id().recordOf(baseTable()));
 
     expectFailure<CPrstException<15>>(
-        [&] { setUp().load(top + 1000); },
+        [&, top = top] { setUp().load(top + 1000); },
         "Failed to create enough clones to instantiate an object of type 'TestThing'.",
         "This object requires prototype clones for 'prst_base, prst_top'.");
 }

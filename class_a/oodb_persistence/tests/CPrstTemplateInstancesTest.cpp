@@ -91,8 +91,11 @@ template class CPrstLinkByName<LinkOwner, LinkItem>;
 template class CPrstBiLinkMany2Many<LinkOwner, LinkGroup>;
 template class CPrstBiLink2OrderedMany<LinkOwner, LinkGroup>;
 template class CPrstLinkUserClassPtr<LinkOwner>;
+#if !defined(__clang__) || __clang_major__ >= 16
+// Clang before 16 also instantiates the members whose constraints this pointer fails.
 template class CPrstRefAttr<CPrstLink2Many<LinkOwner, LinkItem>, LinkOwner, 0,
                             CPrstLinkUserClassPtr<LinkOwner>>;
+#endif
 template class CPrstRefAttr<CPrstLink2Many<LinkOwner, LinkItem>, LinkItem, 0,
                             CPrstUserClassPtr<LinkItem>>;
 template class CPrstLink2ManyAttr<LinkOwner, LinkItem>;

@@ -58,7 +58,7 @@ TEST_F(CPrstGenericInitializerTest, RefusesAModeThatDoesNotFitTheListBeforeMakin
         {2, {}}, {0, {"CPrstRole"}}, {1, {"CPrstRole"}}, {7, {"CPrstDomain"}}};
     for (const auto& [mode, names] : cases) {
         const CException e = expectFailure(
-            [&] { init(mode, names); }, "Cannot execute persistent object initializer.",
+            [&, mode = mode, &names = names] { init(mode, names); }, "Cannot execute persistent object initializer.",
             "Internal error.");
         EXPECT_EQ(e.module(), "prst_generic");
         EXPECT_EQ(e.method(), "CPrstGenericInitializer::init");

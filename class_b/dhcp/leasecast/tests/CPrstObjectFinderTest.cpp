@@ -112,6 +112,7 @@ protected:
         _context->define("1", "ipaddress", "subnet-mask");
         _context->define("51", "time", "dhcp-lease-time");
     }
+public:
     /// A new record of class T (stored through its list base B) with the text; its object id.
     template <class T, class B = T>
     int32_t stored(const std::string& text) {
