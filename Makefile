@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-tsan test test-asan tsan fuzz check demo clean
+.PHONY: all deps build build-asan build-clang build-tsan test test-asan tsan fuzz check demo clean
 
 all: build
 
@@ -17,6 +17,11 @@ build: deps
 build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
+
+# The whole tree with clang, compiled only: the fuzz build's compiler takes every source too.
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-clang -j $(JOBS)
 
 test: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
@@ -59,7 +64,7 @@ fuzz: deps
 	  case $$script in */run_packets.sh) args="$(FUZZ_PACKET_SECONDS) $(FUZZ_PACKET_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
 	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
-check: test test-asan fuzz
+check: test test-asan build-clang fuzz
 
 # Runs the stand-in host once with the example configuration and every plug-in of the build.
 demo: build
@@ -67,4 +72,4 @@ demo: build
 	./build/host/qelhost --config host/examples/qelhost.conf --plugins build/plugins --once
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-clang build-tsan
