@@ -1,6 +1,8 @@
 // host/CHostLogger.cpp
 #include "host/CHostLogger.h"
 
+#include "host/CHostSettings.h"
+
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
 
@@ -68,8 +70,7 @@ CHostLogger::~CHostLogger() {
 }
 
 void CHostLogger::open() {
-    const std::string levels = _controller.config()->getOr(CConfigNames::keySystemLogLevels(), "");
-    const uint32_t mask = levels.empty() ? DefaultMask : CException::severityMask(levels);
+    const uint32_t mask = CHostSettings::logLevels(_controller, DefaultMask);
     const std::string locale = _controller.config()->getOr(CConfigNames::keySystemMsgLocale(), "");
     std::string path = _controller.config()->getOr(kFileKey, "");
     if (!path.empty() && path[0] != '/')
