@@ -71,6 +71,12 @@ public:
     bool names(int kind, const CStringMap& query) const;
     /// Whether the object's own query specification is the record's query.
     static bool matches(const CQuerySpec& spec, int kind, const CStringMap& query);
+    /// Throws for the first of a record's fields that the object set from them does not write
+    /// back in its text (the field is none of its class's, and would be dropped in silence),
+    /// naming the class and the field; the domain changes ("domains+", "domains-") are fields
+    /// of every class.
+    static void refuseUnknownFields(const std::string& recordClass, const CStringMap& fields,
+                                    const std::string& written);
 };
 
 } // namespace qel::host

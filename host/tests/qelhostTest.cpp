@@ -289,7 +289,8 @@ TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {
     EXPECT_EQ(splitLines(failed.output()),
               (Lines{"(error) extended: Cannot validate configuration key 'system.indx'. "
                      "(Unrecognized key.)",
-                     "(error) standard: Cannot parse severity mask 'loud'. (Invalid value.)",
+                     "(error) host: Cannot read setting 'system.log.levels'. (Value 'loud' is not "
+                     "a comma list of error, warning, info, audit, debug, verbose and all.)",
                      "(error) host: Start-up failed."}));
 }
 

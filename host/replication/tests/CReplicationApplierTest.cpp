@@ -348,6 +348,9 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
     };
     const std::string head = "sync_keyvalue\n_event_server=3\nquery=134\nquery.KCLASS=c\n"
                              "query.KKEY=a\n";
+    const std::string keyValue = "sync_keyvalue\n_event_operation=add\nquery=134\n"
+                                 "query.KCLASS=c\nquery.SUBCLASS=\nquery.KKEY=f\nclass=c\nkey=f\n"
+                                 "value=v\n";
     const RefusalCase cases[] = {
         {"end_transaction", "No transaction is open."},
         {"set_context=5", "Unknown protocol family '5'."},
@@ -367,6 +370,15 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
         {"sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=16\n",
          "Cannot apply a record of class 'keyvalue'. (The record's query does not name the "
          "object.)"},
+        // A field the class does not have is refused, not dropped.
+        {keyValue + "ipaddr=\n",
+         "Cannot apply a record of class 'keyvalue'. (The class has no field 'ipaddr'.)"},
+        {keyValue + std::string(1 << 20, 'f') + "=1\n",
+         "Cannot apply a record of class 'keyvalue'. (The class has no field '" +
+             std::string(200, 'f') + "...' (1048576 bytes).)"},
+        {"sync_replicate_peer\n_event_operation=add\nquery=130\nquery.TARGET=t:1\ntarget=t:1\n"
+         "classes=*\nconsole_user=u\nconsole_pass=p\nhb_monitor=t:1\nnote=x\n",
+         "Cannot apply a record of class 'replicate_peer'. (The class has no field 'note'.)"},
     };
     qel::host::CReplicationApplier applier(&_master, nullptr);
     for (const auto& c : cases) {
