@@ -146,6 +146,11 @@ TEST_F(QelhostSettings, RefusesEverySettingThatIsNotWhatItMustBe) {
         {"ipv4.dhcpv4.lq.options.allowed=82/1,x",
          {refused("ipv4.dhcpv4.lq.options.allowed",
                   "Value '82/1,x' is not a comma list of option numbers and tag paths (43/1).")}},
+        // An unknown key is quoted by its first 200 bytes too.
+        {std::string(1 << 20, 'k') + "=1\nsync.interval=0",
+         {"(error) extended: Cannot validate configuration key '" + std::string(200, 'k') +
+              "...' (1048576 bytes). (Unrecognized key.)",
+          refused("sync.interval", notANumber("0", "1 to 3600"))}},
         // Every problem is named, in the configuration page's order, not only the first.
         {"sync.interval=0\nrconsole.port=x\nsystem.index=-1",
          {refused("system.index", notANumber("-1", "0 to 2147483647")),
