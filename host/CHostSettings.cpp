@@ -36,7 +36,7 @@ namespace {
 enum class Kind {
     number,
     boolean,
-    address4,
+    address,
     address6,
     endpoints,
     hexOctets,
@@ -84,7 +84,7 @@ const Setting kSettings[] = {
     {"sync.resync.max_records", Kind::number, 1, UINT32_MAX},
     {"sync.resync.max_bytes", Kind::number, 1, UINT32_MAX},
     {"sync.tombstone.days", Kind::number, 1, CPrstLastChanges::mostDays},
-    {"ipvN.dhcpvN.listen.address", Kind::address4},
+    {"ipvN.dhcpvN.listen.address", Kind::address},
     {"ipvN.dhcpvN.listen.port", Kind::number, 0, 65535},
     {"ipvN.dhcpvN.heartbeat.interval", Kind::number, 1, kMostSeconds},
     {"ipvN.dhcpvN.heartbeat.max_timeout", Kind::number, 0, kMostSeconds},
@@ -199,7 +199,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
         if (qel_text::equalNoCase(value, "true") || qel_text::equalNoCase(value, "false"))
             return std::nullopt;
         return CMessage("Value %1 is neither 'true' nor 'false'.") << shown;
-    case Kind::address4:
+    case Kind::address:
         if (isAddressOf(value, family))
             return std::nullopt;
         return CMessage("Value %1 is not an IPv%2 address.") << shown << family;
@@ -267,11 +267,8 @@ uint32_t CHostSettings::logLevels(CMasterController& controller, uint32_t defaul
     if (!controller.config()->exists(key))
         return defaultMask;
     const std::string value = controller.config()->get(key);
-    for (const Setting& setting : kSettings)
-        if (setting.kind == Kind::logLevels) {
-            if (const std::optional<CMessage> reason = refusal(setting, 0, value))
-                throw refused(key, *reason);
-        }
+    if (const std::optional<CMessage> reason = refusal(Setting{key.c_str(), Kind::logLevels}, 0, value))
+        throw refused(key, *reason);
     return CException::severityMask(value);
 }
 

@@ -256,14 +256,28 @@ bool CAppliedClass::names(int kind, const CStringMap& query) const {
 }
 
 void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CStringMap& fields,
-                                        const std::string& written) {
+                                        Object& object) {
+    const std::string written = object.text();
     const CStringMap kept(written);
-    for (const auto& [key, value] : fields)
-        if (!kept.exists(key) && key != "domains+" && key != "domains-")
+    for (const auto& [key, value] : fields) {
+        if (kept.exists(key) || key == "domains+" || key == "domains-")
+            continue;
+        CStringMap without(fields);
+        without.erase(key);
+        bool same = false;
+        try {
+            object.setText(without.string());
+            same = object.text() == written;
+        } catch (CException&) {
+            // A field the object cannot do without is one of its class's.
+        }
+        object.setText(fields.string());
+        if (same)
             QEL_THROW_STATIC(CException, "CAppliedClass::refuseUnknownFields",
                              CMessage("Cannot apply a record of class %1.")
                                  << CQuotedText::quoted(recordClass),
                              CMessage("The class has no field %1.") << CQuotedText::quoted(key));
+    }
 }
 
 } // namespace qel::host

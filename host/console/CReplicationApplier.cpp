@@ -605,7 +605,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     CStringMap text(false);
     text.update(change.object);
     found->setText(text.string());
-    CAppliedClass::refuseUnknownFields(change.recordClass, change.object, found->text());
+    CAppliedClass::refuseUnknownFields(change.recordClass, text, *found);
     // The object the fields describe is the one the query names, or the record contradicts
     // itself (another object's fields under this one's query).
     if (!CAppliedClass::matches(*found->querySpec().get(), applied.queryKind, change.query))

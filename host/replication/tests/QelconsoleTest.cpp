@@ -99,7 +99,9 @@ TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
     const Outcome wrong = host.console(at, "nope\n" + recordsText({add("e")}));
     EXPECT_EQ(wrong.status, 3);
     EXPECT_TRUE(wrong.out.empty());
-    EXPECT_NE(wrong.err.find("The password is incorrect."), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("The console closed the connection after the login answer"),
+              std::string::npos)
+        << wrong.err;
     const Outcome none = host.console(at, "");
     EXPECT_EQ(none.status, 3);
     EXPECT_NE(none.err.find("No password on standard input."), std::string::npos) << none.err;
@@ -178,7 +180,8 @@ TEST(Qelconsole, RefusesAConsoleWithoutEncryptionUnlessClearIsGiven) {
         << refused.err;
     EXPECT_NE(refused.err.find(" does not encrypt its sessions.)"), std::string::npos)
         << refused.err;
-    const Outcome allowed = host.console("--clear " + at, "pw\n" + recordsText({add("b")}));
+    // Standard input holds only the records: none of it is a password.
+    const Outcome allowed = host.console("--clear " + at, recordsText({add("b")}));
     EXPECT_EQ(allowed.status, 0) << allowed.err;
     EXPECT_EQ(allowed.out, (Lines{"code=ack"}));
     process.signal(SIGTERM);
