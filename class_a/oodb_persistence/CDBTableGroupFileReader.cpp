@@ -32,9 +32,7 @@ void CDBTableGroupFileReader::_processRecord(const std::string& record, uint32_t
     const CDBCatalogueRecord fields(record);
     const auto invalid = [&](const CMessage& reason) {
         QEL_THROW(CException, "CDBTableGroupFileReader::_processRecord",
-                  CMessage("Invalid record at line %1 in table group file %2.")
-                      << line << fileName(),
-                  reason);
+                  CMessage("Invalid record at line %1 in table group file.") << line, reason);
     };
 
     CDBTableGroupSpec spec;

@@ -109,8 +109,7 @@ TEST_F(CDBTableGroupFileReaderTest, RefusesRecordsWithoutGroupOrTablesOrWithAnUn
         CDBTableGroupFileReader reader(&_controller);
         CException e = expectRecordFailure(
             [&] { reader.execute(_dir.path(), "g.spec"); }, path, c.line,
-            "Invalid record at line " + std::to_string(c.line) + " in table group file " + path +
-                ".",
+            "Invalid record at line " + std::to_string(c.line) + " in table group file.",
             c.reason);
         EXPECT_EQ(e.method(), "CDBTableGroupFileReader::_processRecord");
         EXPECT_EQ(e.module(), "oodb_persistence");

@@ -73,7 +73,7 @@ TEST_F(CPrstControllerTest, AFaultyCatalogueEndsTheConstruction) {
     const std::string groups =
         write("sql_table_groups.spec", "spec_name=g\n\ngroup=all\ntables=*\nstatement=x\n\n");
     expectRecordFailure([&] { CPrstController controller(&_controller); }, groups, 6,
-                        "Invalid record at line 6 in table group file " + groups + ".",
+                        "Invalid record at line 6 in table group file.",
                         "Unrecognized key 'statement'.");
 }
 
