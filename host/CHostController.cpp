@@ -5,6 +5,7 @@
 #include "host/CHostSettings.h"
 
 #include "class_a/standard/CStat.h"
+#include "class_a/standard/qel_text.h"
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -69,7 +70,12 @@ int CHostController::start() {
 
 void CHostController::readSettings() {
     // Before anything reads them, the plug-ins included.
-    CHostSettings::checkRanges(*this);
+    CHostSettings::check(*this);
+    // Every reader takes "true" in the one spelling it surely knows ("TrUe" is true too).
+    for (const std::string& key : CHostSettings::booleanKeys())
+        if (_config.exists(key))
+            _config.setOverride(key, qel_text::equalNoCase(_config.get(key), "true") ? "true"
+                                                                                     : "false");
     // A core dump or a debugger attached by another user would read the keys and passwords
     // this process holds.
     const bool coreDumps = config()->getBoolOr("system.core_dumps", false);

@@ -24,7 +24,7 @@ public:
     /// Offers the system bus to the plug-ins, starts as the base does, then reports every
     /// configuration key that the key table does not know.
     int start() override;
-    /// Checks the ranges of the settings (CHostSettings::checkRanges), marks the process not
+    /// Checks every setting (CHostSettings::check), marks the process not
     /// dumpable unless "system.core_dumps" is true, then reads as the base.
     void readSettings() override;
 

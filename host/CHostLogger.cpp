@@ -4,6 +4,8 @@
 #include "class_a/extended/CConfig.h"
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CQuotedText.h"
+#include "host/CHostSettings.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -78,10 +80,10 @@ int facilityValue(const std::string& name) {
         if (name == f.name)
             return f.value;
     refuseSetting(CConfigNames::keySystemLogFacility(),
-                  CMessage("Unknown syslog facility '%1'; the facilities are kern, user, mail, "
+                  CMessage("Unknown syslog facility %1; the facilities are kern, user, mail, "
                            "daemon, auth, syslog, lpr, news, uucp, cron, authpriv, ftp and "
                            "local0 to local7.")
-                      << name);
+                      << CQuotedText::quoted(name));
 }
 
 // "192.0.2.1:514" or "[2001:db8::1]:514" as a socket address; the port from 1 to 65535.
@@ -175,8 +177,7 @@ CHostLogger::~CHostLogger() {
 
 void CHostLogger::open() {
     const auto config = _controller.config();
-    const std::string levels = config->getOr(CConfigNames::keySystemLogLevels(), "");
-    const uint32_t mask = levels.empty() ? DefaultMask : CException::severityMask(levels);
+    const uint32_t mask = CHostSettings::logLevels(_controller, DefaultMask);
     const std::string locale = config->getOr(CConfigNames::keySystemMsgLocale(), "");
     std::string path = config->getOr(kFileKey, "");
     if (!path.empty() && path[0] != '/')
@@ -192,7 +193,7 @@ void CHostLogger::open() {
                                             : nullptr;
         if (flag == nullptr)
             refuseSetting(CConfigNames::keySystemLogTargets(),
-                          CMessage("Unknown log target '%1'; the targets are stdout, file, "
+                          CMessage("Unknown log target %1; the targets are stdout, file, "
                                    "eventlog and rsyslog.")
                               << target);
         *flag = true;
@@ -201,16 +202,15 @@ void CHostLogger::open() {
         refuseSetting(CConfigNames::keySystemLogTargets(), CMessage("No log target is named."));
     if (toFile && path.empty())
         refuseSetting(kFileKey, CMessage("The 'file' log target needs a file name."));
-    const int facility =
-        toEventlog || toRemote ? facilityValue(config->getOr(CConfigNames::keySystemLogFacility(), ""))
-                               : LOG_DAEMON;
-    const std::string remoteText = toRemote ? config->getOr(kRemoteKey, "") : std::string();
+    // Both are checked whenever they are set, also for targets that do not use them.
+    const int facility = facilityValue(config->getOr(CConfigNames::keySystemLogFacility(), ""));
+    const std::string remoteText = config->getOr(kRemoteKey, "");
     sockaddr_storage remote{};
     socklen_t remoteSize = 0;
-    if (toRemote && !parseRemote(remoteText, remote, remoteSize))
+    if ((toRemote || !remoteText.empty()) && !parseRemote(remoteText, remote, remoteSize))
         refuseSetting(kRemoteKey, CMessage("Expected an address and port, as 192.0.2.1:514 or "
-                                           "[2001:db8::1]:514, not '%1'.")
-                                      << remoteText);
+                                           "[2001:db8::1]:514, not %1.")
+                                      << CQuotedText::quoted(remoteText));
 
     std::lock_guard<std::mutex> guard(_lock);
     _closeTargets();

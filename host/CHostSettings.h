@@ -1,7 +1,10 @@
 // host/CHostSettings.h
 #pragma once
+#include "class_a/standard/CException.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 class CMasterController;
@@ -9,9 +12,11 @@ class CMasterController;
 
 namespace qel::host {
 
-/// Reads of the host's numeric settings through the configuration's strict reader
-/// (CConfig::number): a value outside its range is refused instead of wrapping into another one.
-/// A missing or empty value gives the default.
+/// The host's settings, each read and checked against what it must be: numbers in range
+/// (through the configuration's strict reader, CConfig::number), booleans, addresses of the
+/// key's family, hex octets of their length, lists whose every entry parses. A refusal names
+/// the key, the value (CQuotedText::quoted: masked, cut to 200 bytes) and what it must be, with
+/// "host" as its module.
 class CHostSettings {
 public:
     /// CConfig::number with the refusal's module set to "host", as the host's log lines name
@@ -21,10 +26,17 @@ public:
     /// A port: a number from 0 to 65535.
     static uint16_t port(CMasterController& controller, const std::string& key,
                          uint16_t defaultValue);
-    /// Reads every interval, count and size setting that the host and its plug-ins take, both
-    /// families' alike, against its range; the first one set outside it throws as number does.
-    /// The console's and the listeners' own settings are read where those open.
-    static void checkRanges(CMasterController& controller);
+    /// The severities "system.log.levels" names, or the default mask when the key is not set.
+    static uint32_t logLevels(CMasterController& controller, uint32_t defaultMask);
+
+    /// Every setting the host or a plug-in reads that the configuration sets, checked; one
+    /// refusal per key that fails, in key order. A key that is not set takes its default; an
+    /// empty value is refused except where the key's default is documented for it.
+    static std::vector<CException> problems(CMasterController& controller);
+    /// Reports every problem but the last through the controller and throws the last.
+    static void check(CMasterController& controller);
+    /// The boolean settings (both families' alike): "true" or "false" in any case.
+    static std::vector<std::string> booleanKeys();
 };
 
 } // namespace qel::host

@@ -1,6 +1,7 @@
 // host/CQelConsoleClient.cpp
 #include "host/CQelConsoleClient.h"
 
+#include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
 namespace qel::host {
@@ -23,7 +24,12 @@ bool CQelConsoleClient::userName(std::string& out) {
     return true;
 }
 
-void CQelConsoleClient::onGreeting(const std::string&) {}
+void CQelConsoleClient::onGreeting(const std::string& text) {
+    _refusal.clear();
+    const CStringMap record(text);
+    if (record.getOr("code", "") == "nak")
+        _refusal = record.getOr("message", "The console refused the session.");
+}
 
 void CQelConsoleClient::onData(const char*, int32_t) {}
 

@@ -22,8 +22,12 @@ public:
     bool password(std::string& out) override;
     bool userName(std::string& out) override;
     void onRecord(const std::string& record) override;
-    /// The greeting and the raw reply bytes are not shown.
+    /// The greeting and the raw reply bytes are not shown; a greeting that is a refusal
+    /// ("code=nak") is kept for refusal().
     void onGreeting(const std::string& text) override;
+    /// The message of the refusal the host sent in place of its greeting; empty when it
+    /// greeted.
+    const std::string& refusal() const { return _refusal; }
     void onData(const char* bytes, int32_t count) override;
 
     /// A record's lines as one line joined by tabs.
@@ -33,6 +37,7 @@ private:
     std::string _password;
     std::string _user;
     std::ostream& _out;
+    std::string _refusal;
 };
 
 } // namespace qel::host

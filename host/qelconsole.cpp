@@ -2,8 +2,10 @@
 // A command-line client of a host's remote console. "qelconsole ADDRESS:PORT" asks the host at
 // ADDRESS for its console port with the "config_port" datagram sent to PORT (the host's DHCP
 // port), logs in with the password (the first line of standard input, or of the file that
-// "--password-file" names), then sends each record of standard input (records separated by
-// blank lines, as in a records file) as one command and prints each reply record on one line.
+// "--password-file" names; "--clear" reads none from standard input), then sends each record of
+// standard input (records separated by blank lines, as in a records file) as one command and
+// prints each reply record on one line. A host that refuses the session says why in place of
+// its greeting, and that is printed.
 // "--query NAME" sends the datagram query NAME to ADDRESS:PORT instead and prints its answer.
 // A host whose console answers the port query with the clear mode (no encryption) is refused
 // unless "--clear" is given. A command answered stale (older than what the host holds: not
@@ -139,16 +141,42 @@ bool readPassword(const Options& options, std::string& password) {
     return true;
 }
 
+// What the console's closing of the connection during the login means, in the client's words.
+const char kClosedBeforeLogin[] =
+    "The console closed the connection before the login. (It refuses an address for a minute "
+    "after repeated failed logins from it.)";
+const char kClosedAfterLogin[] =
+    "The console closed the connection after the login answer, without a greeting. (The "
+    "password is incorrect, or the host ended the session; its log tells which.)";
+
 int session(const Options& options) {
     std::string password;
-    if (!readPassword(options, password))
+    // A console without encryption has no login: standard input is the records, all of them.
+    if ((!options.clear || !options.passwordFile.empty()) && !readPassword(options, password))
         return CQelConsoleScript::Failed;
     qel::host::CQelConsoleClient client(password, options.user, std::cout);
     qel::qel_text::wipe(password);
     client.setRequireEncryption(!options.clear);
     try {
-        if (!client.connect(options.server))
+        try {
+            if (!client.connect(options.server))
+                return CQelConsoleScript::Failed;
+        } catch (qel::CException& e) {
+            const std::string reason = e.reason().text();
+            if (e.message().text() == "Can't communicate with the server.")
+                std::cerr << kClosedBeforeLogin << '\n';
+            else if (reason == "The password is incorrect.")
+                std::cerr << kClosedAfterLogin << '\n';
+            else
+                throw;
             return CQelConsoleScript::Failed;
+        }
+        // A refusal stands where the greeting would.
+        if (const std::string refusal = client.refusal(); !refusal.empty()) {
+            std::cerr << refusal << '\n';
+            client.close();
+            return CQelConsoleScript::Failed;
+        }
         CQelConsoleScript script(client, std::cerr);
         const int status = script.run(std::cin);
         if (status == CQelConsoleScript::Failed)

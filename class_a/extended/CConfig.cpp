@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CQuotedText.h"
 #include "platform/Files.h"
 
 #include <cerrno>
@@ -16,9 +17,10 @@ namespace qel {
 
 namespace {
 
-// The lines of a file as text-mode reading gives them (a carriage return before the line feed
-// dropped); false with errno set when the file cannot be read or is no regular file (EINVAL;
-// a FIFO or a device is not waited on).
+// The lines of a file, ended by line feeds, carriage returns or both (CR LF is one end), so
+// that a file written with carriage returns alone reads as its lines and not as one; false
+// with errno set when the file cannot be read or is no regular file (EINVAL; a FIFO or a
+// device is not waited on).
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
     std::string content;
     if (const int error = platform::readRegularFile(path, content, CConfig::kMaxFileBytes);
@@ -31,7 +33,12 @@ bool readLines(const std::string& path, std::vector<std::string>& lines) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(line);
+        size_t start = 0;
+        for (size_t end = line.find('\r'); end != std::string::npos; end = line.find('\r', start)) {
+            lines.push_back(line.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(line.substr(start));
     }
     return true;
 }
@@ -213,7 +220,8 @@ uint32_t CConfig::number(const std::string& key, uint32_t defaultValue, uint32_t
     }
     if (!valid || value < least || value > most)
         QEL_THROW(CException, "CConfig::number", CMessage("Cannot read setting '%1'.") << key,
-                  CMessage("Value '%1' is not a number from %2 to %3.") << text << least << most);
+                  CMessage("Value %1 is not a number from %2 to %3.")
+                      << CQuotedText::quoted(text) << least << most);
     return static_cast<uint32_t>(value);
 }
 

@@ -6,6 +6,7 @@
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CQuotedText.h"
 
 namespace qel {
 
@@ -133,7 +134,8 @@ void CConfigNames::validate(const CStringMap& config) const {
     for (const auto& pair : config) {
         if (!isKey(pair.first))
             QEL_THROW(CException, "CConfigNames::validate",
-                      CMessage("Cannot validate configuration key '%1'.") << pair.first,
+                      CMessage("Cannot validate configuration key %1.")
+                          << CQuotedText::quoted(pair.first),
                       CMessage("Unrecognized key."));
     }
 }

@@ -49,9 +49,11 @@ void CDBStatementFileReader::_readFile(std::string directory, std::string fileNa
 
 void CDBStatementFileReader::_processRecord(const std::string& record, uint32_t line) {
     const CDBCatalogueRecord fields(record);
+    const std::string specFile = _files.empty() ? fileName() : _files.back();
     const auto missing = [&](const char* key) {
         QEL_THROW(CException, "CDBStatementFileReader::_processRecord",
-                  CMessage("Invalid record at line %1 in sql statement spec file.") << line,
+                  CMessage("Invalid record at line %1 in sql statement spec file %2.")
+                      << line << specFile,
                   CMessage("Missing key '%1'.") << key);
     };
 
@@ -97,7 +99,8 @@ void CDBStatementFileReader::_processRecord(const std::string& record, uint32_t 
                            kDescription, kGroup, kGenericArgs, kPrecompile},
                           unknown))
         QEL_THROW(CException, "CDBStatementFileReader::_processRecord",
-                  CMessage("Invalid record at line %1 in sql statement spec file.") << line,
+                  CMessage("Invalid record at line %1 in sql statement spec file %2.")
+                      << line << specFile,
                   CMessage("Unrecognized key '%1'.") << unknown);
 
     _cursors[spec.cursorNumber()] = CursorOwner{spec.name(), file};

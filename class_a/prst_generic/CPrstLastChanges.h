@@ -33,9 +33,11 @@ public:
         bool deleted = false;
     };
 
-    /// The days a change is kept: the host's setting "sync.tombstone.days", 30 by default.
+    /// The days a change is kept: the host's setting "sync.tombstone.days", 30 by default,
+    /// from 1 to mostDays.
     static const char* keyDays() { return "sync.tombstone.days"; }
     static constexpr uint32_t defaultDays = 30;
+    static constexpr uint32_t mostDays = 36500;
 
     /// The query text that names an object: the query's pairs and its kind under "query".
     static std::string queryText(const CStringMap& pairs, int kind);

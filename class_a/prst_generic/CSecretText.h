@@ -5,8 +5,8 @@
 namespace qel {
 
 /// A record or command text as a message may quote it: the value of every password-bearing key
-/// ("pass", "console_pass", "pass_hash") shown as the password mask, whichever line ends
-/// (line feed, carriage return) or tabs separate its pairs.
+/// ("pass", "console_pass", "pass_hash", "password") shown as the password mask wherever it
+/// stands (CQuotedText::masked), whichever line ends or tabs separate its pairs.
 class CSecretText {
 public:
     static std::string masked(std::string text);

@@ -50,7 +50,8 @@ void CMessageStore::_processRecord(const std::string& record, uint32_t line) {
     const auto english = pairs.find("en_US");
     if (english == pairs.end())
         QEL_THROW(CException, "CMessageStore::_processRecord",
-                  CMessage("Invalid record at line %1 in message locale file.") << line,
+                  CMessage("Invalid record at line %1 in message locale file %2.")
+                      << line << fileName(),
                   CMessage("Missing key 'en_US'."));
     const std::string key = english->second;
     const bool all = _locales.count("*") != 0;

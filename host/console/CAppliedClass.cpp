@@ -18,6 +18,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CQuotedText.h"
 #include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
@@ -252,6 +253,31 @@ bool CAppliedClass::names(int kind, const CStringMap& query) const {
         if (!query.exists(key))
             return false;
     return true;
+}
+
+void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CStringMap& fields,
+                                        Object& object) {
+    const std::string written = object.text();
+    const CStringMap kept(written);
+    for (const auto& [key, value] : fields) {
+        if (kept.exists(key) || key == "domains+" || key == "domains-")
+            continue;
+        CStringMap without(fields);
+        without.erase(key);
+        bool same = false;
+        try {
+            object.setText(without.string());
+            same = object.text() == written;
+        } catch (CException&) {
+            // A field the object cannot do without is one of its class's.
+        }
+        object.setText(fields.string());
+        if (same)
+            QEL_THROW_STATIC(CException, "CAppliedClass::refuseUnknownFields",
+                             CMessage("Cannot apply a record of class %1.")
+                                 << CQuotedText::quoted(recordClass),
+                             CMessage("The class has no field %1.") << CQuotedText::quoted(key));
+    }
 }
 
 } // namespace qel::host

@@ -71,6 +71,14 @@ public:
     bool names(int kind, const CStringMap& query) const;
     /// Whether the object's own query specification is the record's query.
     static bool matches(const CQuerySpec& spec, int kind, const CStringMap& query);
+    /// Throws for the first of a record's fields that the object, just set from them, would be
+    /// the same without: a field its text does not write back and whose absence changes
+    /// nothing is none of its class's (an alias such as a binding's "giaddr" changes what it
+    /// names), and would be dropped in silence. The refusal names the class and the field; the
+    /// domain changes ("domains+", "domains-") are fields of every class. The object is left
+    /// set from all the fields.
+    static void refuseUnknownFields(const std::string& recordClass, const CStringMap& fields,
+                                    Object& object);
 };
 
 } // namespace qel::host

@@ -1,6 +1,8 @@
 // host/console/CConsoleReply.cpp
 #include "host/console/CConsoleReply.h"
 
+#include "class_a/standard/CQuotedText.h"
+
 namespace qel::host {
 
 CConsoleReply CConsoleReply::acknowledge() {
@@ -14,7 +16,8 @@ CConsoleReply CConsoleReply::refuse(const std::string& message) {
     CConsoleReply reply;
     reply.records.emplace_back();
     reply.records.back().set("code", "nak");
-    reply.records.back().set("message", message);
+    // A refusal may quote what was sent: no password goes back in it, wherever it stood.
+    reply.records.back().set("message", CQuotedText::maskedMessage(message));
     return reply;
 }
 

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -34,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kBlock = 8;
 constexpr char kQuery[] = "config_port";
 constexpr size_t kChunk = 16384;
+// Commands of a session past this many bytes since memory was last given back have it given
+// back when a transaction ends, a command is refused or a command alone was that large.
+constexpr uint64_t kGiveBackBytes = uint64_t{1} << 20;
 constexpr uint32_t kMostSessions = 1024;
 constexpr uint32_t kLongestLogin = 3600;
 constexpr uint32_t kLongestIdle = 86400;
@@ -711,6 +715,8 @@ void CRConsoleServer::_serve(Session& session) {
                                  .text());
     };
     std::vector<char> chunk(kChunk);
+    uint64_t received = 0; // command bytes since memory was last given back
+    bool giveBack = false;
     for (;;) {
         // A session that stays quiet for the idle time-out gives its place up; the handler's
         // work in hand may end before.
@@ -763,6 +769,13 @@ void CRConsoleServer::_serve(Session& session) {
                                 : command.find('\0') != std::string::npos
                                     ? Reply::refuse(kNulRefused)
                                     : _replyFor(user, command);
+            received += command.size();
+            const bool refused = !reply.records.empty() &&
+                                 reply.records.back().getOr("code", "") == "nak";
+            if (received >= kGiveBackBytes &&
+                (refused || large || command.size() >= kGiveBackBytes ||
+                 command == "end_transaction" || command == "abort_transaction"))
+                giveBack = true;
             if (reply.drop) {
                 sendWire(replies);
                 return;
@@ -777,6 +790,15 @@ void CRConsoleServer::_serve(Session& session) {
         }
         if (!sendWire(replies))
             return;
+        if (giveBack) {
+            // What a large command or transaction held goes back to the system, not only to
+            // the allocator: the buffers' room, then the allocator's free pages.
+            giveBack = false;
+            received = 0;
+            pending.shrink_to_fit();
+            wire.shrink_to_fit();
+            ::malloc_trim(0);
+        }
         if (pending.size() > limit + 1) {
             // Its last byte is kept: it may begin the empty line that ends the command (limit
             // bytes and that line's first byte are still a command within the limit).

@@ -21,6 +21,7 @@ CReplicatedObjectWrite::write(const Request& request, const CTimeT& made,
     CStringMap text(false);
     text.update(*request.fields);
     object->setText(text.string());
+    CAppliedClass::refuseUnknownFields(applied.recordClass, text, *object);
     // The object the fields describe is the one the query names, or the record contradicts
     // itself (another object's fields under this one's query).
     if (!CAppliedClass::matches(*object->querySpec().get(), applied.queryKind, *request.query))

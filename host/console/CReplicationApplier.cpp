@@ -15,6 +15,7 @@
 #include "class_a/prst_generic/CSecretText.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CQuotedText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "host/CHostSettings.h"
@@ -75,7 +76,8 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
     if (_controller == nullptr)
         return;
     _deletionDays = CHostSettings::number(*_controller, CPrstLastChanges::keyDays(),
-                                          CPrstLastChanges::defaultDays, 1, 36500);
+                                          CPrstLastChanges::defaultDays, 1,
+                                          CPrstLastChanges::mostDays);
 }
 
 CReplicationApplier::~CReplicationApplier() {
@@ -203,7 +205,8 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         if (text.rfind("set_context=", 0) == 0 && text.find('\n') == std::string::npos) {
             const std::string family = text.substr(12);
             if (family != "4" && family != "6")
-                return CConsoleReply::refuse("Unknown protocol family '" + family + "'.");
+                return CConsoleReply::refuse("Unknown protocol family " +
+                                             CQuotedText::quoted(family) + ".");
             _family = family == "6" ? 6 : 4;
             return CConsoleReply::acknowledge();
         }
@@ -275,7 +278,7 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
     change.recordClass = record.substr(5, end == std::string::npos ? end : end - 5);
     // What a refusal quotes of the record; a record whose lines end otherwise than in line
     // feeds is one long class name, passwords and all.
-    const std::string quoted = CSecretText::masked(change.recordClass);
+    const std::string quoted = CQuotedText::quoted(change.recordClass);
     CStringMap keys(false);
     if (end != std::string::npos)
         keys.assign(record.substr(end + 1));
@@ -288,11 +291,10 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
                                                                               : nullptr;
             if (unwritable != nullptr)
                 QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                                 CMessage("Cannot apply a record of class '%1'.")
-                                     << change.recordClass,
+                                 CMessage("Cannot apply a record of class %1.") << quoted,
                                  text == &key ? CMessage("A key holds %1.") << unwritable
-                                              : CMessage("The value of '%1' holds %2.")
-                                                    << key << unwritable);
+                                              : CMessage("The value of %1 holds %2.")
+                                                    << CQuotedText::quoted(key) << unwritable);
         }
         if (key == "_event_operation")
             change.operation = value;
@@ -302,9 +304,8 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             CTimeT time(0);
             if (!time.parseDateUTC(value))
                 QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                                 CMessage("Cannot apply a record of class '%1'.")
-                                     << quoted,
-                                 CMessage("Invalid event time '%1'.") << CSecretText::masked(value));
+                                 CMessage("Cannot apply a record of class %1.") << quoted,
+                                 CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
             change.time = time;
         } else if (key == "oid")
             // Object ids are this server's own: the object keeps its own here. Domains are
@@ -328,17 +329,17 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         change.server = _controller->serverIndex();
     if (change.operation != "add" && change.operation != "modify" && change.operation != "del")
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << quoted,
-                         CMessage("Unknown operation '%1'.")
-                             << CSecretText::masked(change.operation));
+                         CMessage("Cannot apply a record of class %1.") << quoted,
+                         CMessage("Unknown operation %1.")
+                             << CQuotedText::quoted(change.operation));
     change.applied = CAppliedClass::byRecordClass(change.recordClass);
     if (change.applied == nullptr)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << quoted,
+                         CMessage("Cannot apply a record of class %1.") << quoted,
                          CMessage("This host does not keep records of that class."));
     if (!change.applied->names(change.queryKind, change.query))
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << quoted,
+                         CMessage("Cannot apply a record of class %1.") << quoted,
                          CMessage("The record's query does not name the object."));
     return change;
 }

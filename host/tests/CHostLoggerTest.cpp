@@ -210,14 +210,15 @@ TEST_F(CHostLoggerTest, WritesOnlyTheConfiguredSeverities) {
          {"(info) t: i", "(warning) t: w", "(error) t: e", "(debug) t: d", "(audit) t: a",
           "(verbose) t: v"}},
         // Without the setting: errors, warnings, info and audit.
-        {"", {"(info) t: i", "(warning) t: w", "(error) t: e", "(audit) t: a"}},
+        {nullptr, {"(info) t: i", "(warning) t: w", "(error) t: e", "(audit) t: a"}},
     };
     for (const auto& c : cases) {
         TempFolder local;
         CHostController host("");
         host.settings().set("system.storage.path", local.path());
         host.settings().set("system.log.target.file", "levels.log");
-        host.settings().set("system.log.levels", c.levels);
+        if (c.levels != nullptr)
+            host.settings().set("system.log.levels", c.levels);
         host.hostLogger().open();
         testing::internal::CaptureStderr();
         const std::pair<int, const char*> messages[] = {
@@ -227,7 +228,7 @@ TEST_F(CHostLoggerTest, WritesOnlyTheConfiguredSeverities) {
             host.hostLogger().log(level, CMessage(text, "t"), 0);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(splitLines(withoutLogTimes(local.read("levels.log"))), c.written)
-            << '"' << c.levels << '"';
+            << '"' << (c.levels != nullptr ? c.levels : "(not set)") << '"';
     }
 }
 
@@ -300,7 +301,9 @@ TEST_F(CHostLoggerTest, AbsoluteFileNamesStandAlone) {
 
 TEST_F(CHostLoggerTest, FailsOnBadLevelsAndUnwritableFiles) {
     configure("system.log.levels=error,loud\n");
-    expectFailure([&] { logger.open(); }, "Cannot parse severity mask 'loud'.", "Invalid value.");
+    expectFailure([&] { logger.open(); }, "Cannot read setting 'system.log.levels'.",
+                  "Value 'error,loud' is not a comma list of error, warning, info, audit, debug, "
+                  "verbose and all.");
     controller.settings().set("system.log.levels", "error");
     controller.settings().set("system.log.target.file", folder.file("missing/host.log"));
     const CException e = expectFailure(

@@ -404,17 +404,7 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
          {},
          {"DHCP: Lease Active (13)"},
          {"Subnet Mask", "Host Name", "Option: (51)", "Option: (61)"}},
-        // One bad entry denies every source.
-        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1, bogus\n"
-         "ipv6.dhcpv6.lq.sources.allowed=::1, ::zz\n",
-         {},
-         {},
-         {"Status Code: NotAllowed (10)"},
-         {"Client Data"},
-         {"(error) bindprobe: Cannot parse lease-query source 'bogus'. No host may send "
-          "lease-query messages to this server until the list is corrected.",
-          "(error) bindprobe: Cannot parse lease-query source '::zz'. No host may send "
-          "lease-query messages to this server until the list is corrected."}},
+        // A list with a bad entry does not start the host (QelhostSettings).
         // Trimmed entries that name the requestor admit it.
         {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.2 , 127.0.0.1\n"
          "ipv6.dhcpv6.lq.sources.allowed=::2, ::1\n",

@@ -430,10 +430,8 @@ TEST_F(QelhostStartup, RefusesSettingsOutsideTheirRange) {
         EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
         const Lines lines = errors(host.output());
         ASSERT_EQ(lines.size(), 2u) << host.output();
-        EXPECT_EQ(lines[0].rfind("(error) host: Cannot read setting 'ipv4.dhcpv4.listen.address'. "
-                                 "(Text '999.1.1.1'",
-                                 0),
-                  0u)
+        EXPECT_EQ(lines[0], "(error) host: Cannot read setting 'ipv4.dhcpv4.listen.address'. "
+                            "(Value '999.1.1.1' is not an IPv4 address.)")
             << host.output();
     }
     // Their bounds are taken.

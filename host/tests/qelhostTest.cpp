@@ -289,7 +289,8 @@ TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {
     EXPECT_EQ(splitLines(failed.output()),
               (Lines{"(error) extended: Cannot validate configuration key 'system.indx'. "
                      "(Unrecognized key.)",
-                     "(error) standard: Cannot parse severity mask 'loud'. (Invalid value.)",
+                     "(error) host: Cannot read setting 'system.log.levels'. (Value 'loud' is not "
+                     "a comma list of error, warning, info, audit, debug, verbose and all.)",
                      "(error) host: Start-up failed."}));
 }
 
@@ -308,7 +309,8 @@ TEST_F(QelhostProgram, ReportsABadLogLevelSetting) {
     HostProcess host({"--config", bad, "--once"});
     EXPECT_EQ(host.wait(), 1);
     EXPECT_EQ(splitLines(host.output()),
-              (Lines{"(error) standard: Cannot parse severity mask 'loud'. (Invalid value.)",
+              (Lines{"(error) host: Cannot read setting 'system.log.levels'. (Value 'loud' is "
+                     "not a comma list of error, warning, info, audit, debug, verbose and all.)",
                      "(error) host: Start-up failed."}));
 }
 

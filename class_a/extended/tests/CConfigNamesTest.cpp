@@ -149,7 +149,7 @@ TEST(CConfigNamesValidate, RefusesTheFirstUnknownKey) {
         CException e = expectFailure([&] { names.validate(CStringMap(c.config)); },
                                      "Cannot validate configuration key '" + c.key + "'.",
                                      "Unrecognized key.");
-        EXPECT_EQ(e.message().format(), "Cannot validate configuration key '%1'.");
+        EXPECT_EQ(e.message().format(), "Cannot validate configuration key %1.");
         EXPECT_EQ(e.method(), "CConfigNames::validate");
         EXPECT_EQ(e.module(), "extended");
         EXPECT_EQ(e.severity(), CException::Error);

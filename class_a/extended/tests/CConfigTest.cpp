@@ -79,6 +79,9 @@ const LoadCase kLoads[] = {
     {"Key=1\nkey=2\n", {{"Key", "1"}, {"key", "2"}}},
     {std::string("  x=1  \0\0\n\0\0\n", 14), {{"x", "1"}}},
     {"a=1\r\nb=2\r\n", {{"a", "1"}, {"b", "2"}}},
+    // Carriage returns alone end lines too: the file is not one key with the rest as value.
+    {"a=1\rpass=2\r\rb=3", {{"a", "1"}, {"b", "3"}, {"pass", "2"}}},
+    {"a=1\r\rb=2\r\n\r\n", {{"a", "1"}, {"b", "2"}}},
     {"last=no line feed", {{"last", "no line feed"}}},
     {"b=2\na=1\n", {{"a", "1"}, {"b", "2"}}},
 };

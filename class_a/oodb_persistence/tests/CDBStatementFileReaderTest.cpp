@@ -164,7 +164,7 @@ TEST_F(CDBStatementFileReaderTest, RefusesRecordsWithoutARequiredKeyOrWithAnUnkn
         SCOPED_TRACE(c.name);
         CException e = failure(kHeader + c.content, c.line,
                                "Invalid record at line " + std::to_string(c.line) +
-                                   " in sql statement spec file.",
+                                   " in sql statement spec file " + _dir.path("s.spec") + ".",
                                c.reason);
         EXPECT_EQ(e.method(), "CDBStatementFileReader::_processRecord");
         EXPECT_EQ(e.module(), "oodb_persistence");

@@ -24,7 +24,10 @@ TEST(CSecretText, MasksThePasswordBearingKeysWhateverEndsTheLines) {
         {"tabs", "code=nak\tconsole_pass=enc:0011\tpass_hash=$y$x", "code=nak\tconsole_pass=" + m +
                                                                       "\tpass_hash=" + m},
         {"at the end, empty", "x=1\npass=", "x=1\npass=" + m},
-        {"other keys", "passx=1\nxpass=2\npass\nname=pass=3", "passx=1\nxpass=2\npass\nname=pass=3"},
+        {"other keys", "passx=1\nxpass=2\npass\nbypass=3", "passx=1\nxpass=2\npass\nbypass=3"},
+        {"inside another key's value", "name=pass=3\ndescription=x pass=4\tx=1",
+         "name=pass=" + m + "\ndescription=x pass=" + m + "\tx=1"},
+        {"a dotted key", "a=1\rrconsole.password=00-11\rb=2", "a=1\rrconsole.password=" + m + "\rb=2"},
         {"several", "pass=a\npass=b", "pass=" + m + "\npass=" + m},
     };
     for (const auto& c : cases)

@@ -154,7 +154,9 @@ TEST_F(CMessageStoreLocaleFile, RecordWithoutEnglishStopsTheFileWithItsLine) {
     CMessageStore store;
     const auto e =
         expectFailure([&] { read(store, "de_DE", content); },
-                      "Invalid record at line 40 in message locale file.", "Missing key 'en_US'.");
+                      "Invalid record at line 40 in message locale file " +
+                          (_dir / "messages.txt").string() + ".",
+                      "Missing key 'en_US'.");
     EXPECT_EQ(e.method(), "CMessageStore::_processRecord");
     EXPECT_EQ(e.module(), "standard");
     EXPECT_EQ(e.severity(), 4);

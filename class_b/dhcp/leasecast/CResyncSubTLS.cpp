@@ -136,7 +136,8 @@ void CResyncSubTLS::_queueDumps() {
     // Dumped last: a deletion comes after the objects of the copy.
     add(new CDeletionDump(_session, _job.number() == 1,
                           controller->config()->number(qel::CPrstLastChanges::keyDays(),
-                                                       qel::CPrstLastChanges::defaultDays)));
+                                                       qel::CPrstLastChanges::defaultDays, 1,
+                                                       qel::CPrstLastChanges::mostDays)));
     add(new CGenericObjectDump<CPrstRule>(_session, "rule", server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstNetworkBinding>(_session, "network_binding",
                                                                    server));

@@ -18,9 +18,9 @@ conf=${QEL_PAIR_CONF:-$here}
 dir=${QEL_PAIR_DIR:-/tmp/qel-pair}
 hosts="a b"
 
-# The value of the setting in the host's configuration (its last line for the key wins).
+# The value of the setting in the host's configuration (its first line for the key wins).
 setting() {
-    sed -n "s/^$2=//p" "$conf/$1.conf" | tail -n 1
+    sed -n "s/^$2=//p" "$conf/$1.conf" | head -n 1
 }
 
 # The host's DHCPv4 address and port, where it answers the heartbeat query.
@@ -79,7 +79,9 @@ start() {
         running "$h" && continue
         started="$started $h"
         mkdir -p "$dir/$h"
-        sed "s|/tmp/qel-pair|$dir|g" "$conf/$h.conf" >"$dir/$h/qelhost.conf"
+        # The stored password made here is the host's only one.
+        sed -e "s|/tmp/qel-pair|$dir|g" -e '/^rconsole\.password=/d' "$conf/$h.conf" \
+            >"$dir/$h/qelhost.conf"
         stored=$("$build/host/qelhost" --password --config "$dir/$h/qelhost.conf" \
             <"$dir/console.password")
         echo "rconsole.password=$stored" >>"$dir/$h/qelhost.conf"

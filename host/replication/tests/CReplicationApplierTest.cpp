@@ -327,6 +327,9 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
     };
     const std::string head = "sync_keyvalue\n_event_server=3\nquery=134\nquery.KCLASS=c\n"
                              "query.KKEY=a\n";
+    const std::string keyValue = "sync_keyvalue\n_event_operation=add\nquery=134\n"
+                                 "query.KCLASS=c\nquery.SUBCLASS=\nquery.KKEY=f\nclass=c\nkey=f\n"
+                                 "value=v\n";
     const RefusalCase cases[] = {
         {"end_transaction", "No transaction is open."},
         {"set_context=5", "Unknown protocol family '5'."},
@@ -346,6 +349,15 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
         {"sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=16\n",
          "Cannot apply a record of class 'keyvalue'. (The record's query does not name the "
          "object.)"},
+        // A field the class does not have is refused, not dropped.
+        {keyValue + "ipaddr=\n",
+         "Cannot apply a record of class 'keyvalue'. (The class has no field 'ipaddr'.)"},
+        {keyValue + std::string(1 << 20, 'f') + "=1\n",
+         "Cannot apply a record of class 'keyvalue'. (The class has no field '" +
+             std::string(200, 'f') + "...' (1048576 bytes).)"},
+        {"sync_replicate_peer\n_event_operation=add\nquery=130\nquery.TARGET=t:1\ntarget=t:1\n"
+         "classes=*\nconsole_user=u\nconsole_pass=p\nhb_monitor=t:1\nnote=x\n",
+         "Cannot apply a record of class 'replicate_peer'. (The class has no field 'note'.)"},
     };
     qel::host::CReplicationApplier applier(&_master, nullptr);
     for (const auto& c : cases) {
@@ -443,11 +455,27 @@ TEST_F(CReplicationApplierTest, ARefusalMasksThePasswordsOfTheRecordItQuotes) {
         {"carriage returns",
          "sync_user_account\r_event_operation=add\rquery=130\rname=u\rpass=UaSecret-1234\r"
          "pass_hash=$y$j9T$salt$hash\r",
-         "Cannot apply a record of class 'user_account\r_event_operation=add\rquery=130\rname=u"
-         "\rpass=**********\rpass_hash=**********'. (Unknown operation ''.)"},
+         "Cannot apply a record of class 'user_account\\x0D_event_operation=add\\x0Dquery=130"
+         "\\x0Dname=u\\x0Dpass=**********\\x0Dpass_hash=**********'. (Unknown operation ''.)"},
         {"a peer's", "sync_replicate_peer\rtarget=b\rconsole_pass=enc:00112233\r",
-         "Cannot apply a record of class 'replicate_peer\rtarget=b\rconsole_pass=**********'. "
+         "Cannot apply a record of class 'replicate_peer\\x0Dtarget=b\\x0Dconsole_pass=**********'. "
          "(Unknown operation ''.)"},
+        // A records file or command whose lines end in carriage returns alone is one line:
+        // the password in it is masked wherever it stands, and nothing is quoted whole.
+        {"a family followed by carriage returns",
+         "set_context=4\r\rsync_user_account\r_event_operation=add\rname=u\rpass=UaSecret-1234\r",
+         "Unknown protocol family '4\\x0D\\x0Dsync_user_account\\x0D_event_operation=add\\x0D"
+         "name=u\\x0Dpass=**********'."},
+        {"inside another key's value", "sync_nosuch pass=UaSecret-1234\n_event_operation=add\n",
+         "Cannot apply a record of class 'nosuch pass=**********'. (This host does not keep "
+         "records of that class.)"},
+        {"a 1 MiB class", "sync_" + std::string(1 << 20, 'c') + "\n_event_operation=add\n",
+         "Cannot apply a record of class '" + std::string(200, 'c') +
+             "...' (1048576 bytes). (This host does not keep records of that class.)"},
+        {"a long operation",
+         "sync_keyvalue\n_event_operation=" + std::string(300, 'o') + "\nquery=134\n",
+         "Cannot apply a record of class 'keyvalue'. (Unknown operation '" + std::string(200, 'o') +
+             "...' (300 bytes).)"},
         {"in the operation",
          "sync_user_account\n_event_operation=add\rpass=UaSecret-1234\nquery=130\n",
          "Cannot apply a record of class 'user_account'. (The value of '_event_operation' holds a "

@@ -2,7 +2,9 @@
 // The qelconsole program against a running qelhost with the database and heartbeat plug-ins:
 // datagram queries, commands and records from standard input, one reply a line, the exit
 // status, and the password from standard input or a file.
+#include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/support/CommandOutput.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
@@ -12,6 +14,8 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,7 +99,9 @@ TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
     const Outcome wrong = host.console(at, "nope\n" + recordsText({add("e")}));
     EXPECT_EQ(wrong.status, 3);
     EXPECT_TRUE(wrong.out.empty());
-    EXPECT_NE(wrong.err.find("The password is incorrect."), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("The console closed the connection after the login answer"),
+              std::string::npos)
+        << wrong.err;
     const Outcome none = host.console(at, "");
     EXPECT_EQ(none.status, 3);
     EXPECT_NE(none.err.find("No password on standard input."), std::string::npos) << none.err;
@@ -174,7 +180,8 @@ TEST(Qelconsole, RefusesAConsoleWithoutEncryptionUnlessClearIsGiven) {
         << refused.err;
     EXPECT_NE(refused.err.find(" does not encrypt its sessions.)"), std::string::npos)
         << refused.err;
-    const Outcome allowed = host.console("--clear " + at, "pw\n" + recordsText({add("b")}));
+    // Standard input holds only the records: none of it is a password.
+    const Outcome allowed = host.console("--clear " + at, recordsText({add("b")}));
     EXPECT_EQ(allowed.status, 0) << allowed.err;
     EXPECT_EQ(allowed.out, (Lines{"code=ack"}));
     process.signal(SIGTERM);
@@ -221,3 +228,66 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
 }
 
 } // namespace
+
+// What qelconsole says when the host ends the connection during the login: the refusal the
+// host sent in place of its greeting, or its own words for a connection closed before or after
+// the login answer; none of them is a wrong password for certain. With "--clear" standard
+// input is the records, all of them: no line of it is taken for a password.
+TEST(Qelconsole, SaysWhyTheHostEndedTheLoginAndReadsNoPasswordWithClear) {
+    const std::string closedBefore =
+        "The console closed the connection before the login. (It refuses an address for a "
+        "minute after repeated failed logins from it.)\n";
+    const std::string closedAfter =
+        "The console closed the connection after the login answer, without a greeting. (The "
+        "password is incorrect, or the host ended the session; its log tells which.)\n";
+    struct Case {
+        const char* name;
+        std::string settings;
+        // What runs against the serving host before the checked qelconsole.
+        std::function<void(const ConsoleHost&, HostProcess&)> before;
+        std::string args; // before the host's address
+        std::string input;
+        int status;
+        Lines out;
+        std::string err;
+    };
+    std::unique_ptr<qel::host::test::PeerClient> holder;
+    const Case cases[] = {
+        {"every session taken", "rconsole.max_sessions=1\n",
+         [&](const ConsoleHost& host, HostProcess&) {
+             holder = std::make_unique<qel::host::test::PeerClient>("pw", "sync", 30);
+             ASSERT_TRUE(holder->directConnect(qel::CEndpoint(
+                 host.address + ":" + std::to_string(host.consolePort))));
+         },
+         "", "pw\n" + recordsText({add("a")}), 3, {}, "Every console session is taken.\n"},
+        {"a source refused for a minute", "",
+         [&](const ConsoleHost& host, HostProcess& process) {
+             for (uint32_t i = 0; i < 5; ++i)
+                 EXPECT_EQ(host.console(host.endpoint(), "wrong\n").status, 3);
+             ASSERT_TRUE(process.readUntil("(warning) host: Refusing console logins from "
+                                           "127.0.0.1 for 60 seconds after 5 failed logins."))
+                 << process.output();
+         },
+         "", "pw\n" + recordsText({add("b")}), 3, {}, closedBefore},
+        {"a wrong password", "", nullptr, "", "nope\n" + recordsText({add("c")}), 3, {},
+         closedAfter},
+        {"a console without encryption", "rconsole.encryption=clear\n", nullptr, "--clear ",
+         recordsText({add("d"), add("e")}), 0, {"code=ack", "code=ack"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleHost host(c.settings);
+        HostProcess process(host.args());
+        ASSERT_TRUE(process.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << process.output();
+        if (c.before)
+            c.before(host, process);
+        const Outcome run = host.console(c.args + host.endpoint(), c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        holder.reset();
+        process.signal(SIGTERM);
+        EXPECT_EQ(process.wait(), 0) << process.output();
+    }
+}

@@ -198,3 +198,32 @@ TEST(QelhostConsoleTransaction, SigtermAfterALargeTransactionCommittedStopsTheHo
 }
 
 } // namespace
+
+// What a large record held goes back once it is refused: the host's resident memory returns to
+// within 10 % of what it was before it.
+TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
+#endif
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    PeerClient peer("pw", "sync", kHostProcessTimeout);
+    login(peer, setup);
+    // A transaction and a small refusal first, so that the session's database connections are
+    // made before anything is measured.
+    sendTransaction(peer, {record("add", "w", "class=c\nkey=w\nvalue=v\n")});
+    ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success);
+    ASSERT_EQ(peer.sendCommand("sync_nosuch\n_event_operation=add\n"),
+              qel::CRConsoleClient::Refused);
+    const uint64_t before = residentBytes(host.pid());
+    EXPECT_EQ(peer.sendCommand("sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n"
+                               "field=" +
+                               std::string(64 << 20, 'x')),
+              qel::CRConsoleClient::Refused);
+    const uint64_t after = residentBytes(host.pid());
+    EXPECT_LT(after, before + before / 10) << "before " << before << ", after " << after;
+    peer.close();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+}

@@ -28,6 +28,7 @@ using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::Lines;
+using qel::host::test::linesStartingWith;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
 using qel::host::test::recordsText;
@@ -221,6 +222,55 @@ TEST(QelhostRecords, CountsStaleRecordsApartAndRefusesValuesARecordCannotCarry) 
             << refused.output;
     }
     EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k1|new", "k2|two"}));
+}
+
+std::string carriageReturns(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
+}
+
+// A refused record is quoted with its passwords masked wherever they stand, its control bytes
+// shown as "\xHH" and at most 200 bytes of any value, with its length: a file whose lines end
+// in carriage returns alone is one line, and it is not quoted whole.
+TEST(QelhostRecords, QuotesARefusedRecordMaskedAndBounded) {
+    HostSetup setup;
+    struct Quoted {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const Quoted cases[] = {
+        {"carriage returns alone",
+         "set_context=4\r\rsync_user_account\r_event_operation=add\rquery=130\rname=u\r"
+         "pass=tiger!Secret\r\r" +
+             carriageReturns(peer("127.0.0.9:6767", "peer-Secret")),
+         "(Unknown protocol family '4\\x0D\\x0Dsync_user_account\\x0D_event_operation=add\\x0D"
+         "query=130\\x0Dname=u\\x0Dpass=**********\\x0D\\x0Dsync_replicate_peer\\x0D"
+         "_event_operation=add\\x0Dquery=130\\x0Dquery.TARGET=127.0.0.9:6767\\x0Dtarget="
+         "127.0.0.9:6767\\x0Dclasses=*\\x0Dconsole_user=...' (270 bytes).)"},
+        {"a password inside the class",
+         "sync_nosuch pass=tiger!Secret\n_event_operation=add\n",
+         "(Cannot apply a record of class 'nosuch pass=**********'. (This host does not keep "
+         "records of that class.))"},
+        {"a 1 MiB class", "sync_" + std::string(1 << 20, 'c') + "\n_event_operation=add\n",
+         "(Cannot apply a record of class '" + std::string(200, 'c') +
+             "...' (1048576 bytes). (This host does not keep records of that class.))"},
+    };
+    for (const Quoted& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = setup.folder.write("quoted.records", c.text);
+        const Outcome run = applyOnce(setup, path);
+        EXPECT_EQ(run.status, 1) << run.output.substr(0, 2000);
+        const Lines errors = linesStartingWith(run.output, {"(error) "});
+        ASSERT_EQ(errors.size(), 2u) << run.output.substr(0, 2000);
+        EXPECT_EQ(errors[0],
+                  "(error) host: Cannot apply the record at line 1 of '" + path + "'. " + c.reason);
+        EXPECT_EQ(errors[1], "(error) host: Start-up failed.");
+        EXPECT_EQ(run.output.find("Secret"), std::string::npos) << run.output.substr(0, 2000);
+        for (const std::string& line : splitLines(run.output))
+            EXPECT_LT(line.size(), 1000u);
+    }
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_rep_peers"), (Lines{"0"}));
 }
 
 // Two peers writing into one log folder would each send a part of the changes: the second
