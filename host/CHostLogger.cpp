@@ -195,7 +195,7 @@ void CHostLogger::open() {
             refuseSetting(CConfigNames::keySystemLogTargets(),
                           CMessage("Unknown log target %1; the targets are stdout, file, "
                                    "eventlog and rsyslog.")
-                              << target);
+                              << CQuotedText::quoted(target));
         *flag = true;
     }
     if (!targetsText.empty() && !toStderr && !toFile && !toEventlog && !toRemote)

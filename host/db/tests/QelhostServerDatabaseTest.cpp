@@ -143,8 +143,8 @@ TEST_F(QelhostServerDatabase, RefusesToStartWhenTheServerCannotBeUsed) {
          "(error) host_db: Cannot open the database on server '" + _server.hostname() +
              "'. (No user is set in 'system.db.user'.)"},
         {"a password in clear", "system.db.password=host-secret\n", _server.password(),
-         "(error) host_db: Cannot read setting 'system.db.password'. (Cannot convert character to "
-         "nybble. (Invalid hexadecimal character 'h'.))"},
+         "(error) host: Cannot read setting 'system.db.password'. (Value '**********' is not the "
+         "stored form that 'qelhost --password' prints.)"},
         {"a server name with a path", "system.db.hostname=127.0.0.1:/etc/passwd\n",
          _server.password(),
          "(error) host_db: Cannot read setting 'system.db.hostname'. (Value "
@@ -154,16 +154,16 @@ TEST_F(QelhostServerDatabase, RefusesToStartWhenTheServerCannotBeUsed) {
          "(error) host_db: Cannot read setting 'system.db.hostname'. (Value '127.0.0.1/65536' is "
          "not a host name or address with an optional '/port' from 1 to 65535.)"},
         {"a cache too small", "system.db.cache_buffers=49\n", _server.password(),
-         "(error) host_db: Cannot read setting 'system.db.cache_buffers'. (Value '49' is not a "
+         "(error) host: Cannot read setting 'system.db.cache_buffers'. (Value '49' is not a "
          "number from 50 to 1048576.)"},
         {"a cache too large", "system.db.cache_buffers=1048577\n", _server.password(),
-         "(error) host_db: Cannot read setting 'system.db.cache_buffers'. (Value '1048577' is not "
+         "(error) host: Cannot read setting 'system.db.cache_buffers'. (Value '1048577' is not "
          "a number from 50 to 1048576.)"},
         {"a page size the engine lacks", "system.db.page_size=1024\n", _server.password(),
-         "(error) host_db: Cannot read setting 'system.db.page_size'. (Value '1024' is not 8192 "
+         "(error) host: Cannot read setting 'system.db.page_size'. (Value '1024' is not 8192 "
          "or 16384.)"},
         {"a page too small for the indexes", "system.db.page_size=4096\n", _server.password(),
-         "(error) host_db: Cannot read setting 'system.db.page_size'. (Value '4096' is not 8192 "
+         "(error) host: Cannot read setting 'system.db.page_size'. (Value '4096' is not 8192 "
          "or 16384.)"},
     };
     for (const Case& c : cases) {
@@ -175,7 +175,9 @@ TEST_F(QelhostServerDatabase, RefusesToStartWhenTheServerCannotBeUsed) {
         if (host.readUntilCount("(info) host: Serving until SIGINT or SIGTERM.", 1))
             host.signal(SIGTERM);
         EXPECT_EQ(host.wait(), 1) << host.output();
-        EXPECT_EQ(linesStartingWith(host.output(), {"(error) host_db: ", "(error) extended: Cannot"}),
+        // The host checks the settings' forms before the database plug-in reads them.
+        EXPECT_EQ(linesStartingWith(host.output(), {"(error) host_db: ", "(error) extended: Cannot",
+                                                    "(error) host: Cannot read"}),
                   Lines{c.error})
             << host.output();
         EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Serving"}), Lines{});
