@@ -25,7 +25,8 @@ public:
 
     /// Reads "sync.interval"; throws on a bad value.
     void open();
-    void connect();
+    /// Connects, the port query waiting at most the seconds given for the peer's answer.
+    void connect(int32_t querySeconds = CLeasecastClient::kTimeout);
     void disconnect();
     qel::CStringMap send(const std::string& command);
     /// Sends "end_transaction": the wait for its reply, the commit of the records in flight,

@@ -30,6 +30,11 @@ public:
     static std::string runningFolderName() { return "+running"; }
     static std::string runningFolder(const std::string& syncFolder);
     static std::string runningMark(const std::string& syncFolder, const std::string& logdir);
+    /// Beside the sync folder, one empty file per peer folder the writer made, so that a start
+    /// can tell a peer folder (or the whole sync folder) that went missing from one never made.
+    static std::string knownFolderName() { return "sync.known"; }
+    static std::string knownFolder(const std::string& storagePath);
+    static std::string knownMark(const std::string& storagePath, const std::string& logdir);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
 
