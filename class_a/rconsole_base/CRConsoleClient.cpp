@@ -13,7 +13,9 @@
 #include <ace/SOCK_Connector.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -193,6 +195,7 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
     const size_t comma = text.find(',');
     endpoint.port(leadingPort(text.substr(0, comma)));
     _encrypted = true;
+    _serverIndex = -1;
     if (comma != std::string::npos) {
         const size_t next = text.find(',', comma + 1);
         const std::string mode = text.substr(
@@ -203,6 +206,21 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
                           << endpoint.string());
         if (mode == "clear")
             _encrypted = false;
+        for (size_t at = next; at != std::string::npos;) {
+            const size_t end = text.find(',', at + 1);
+            const std::string field =
+                text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            at = end;
+            if (field.rfind("index=", 0) != 0)
+                continue;
+            const std::string digits = field.substr(6);
+            int32_t index = -1;
+            const auto [last, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (error == std::errc() && last == digits.data() + digits.size() && index >= 0 &&
+                !digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])))
+                _serverIndex = index;
+        }
     }
 }
 

@@ -95,6 +95,9 @@ public:
     int loginFailures() const { return _failedLogins; }
     uint64_t recordCount() const { return _recordCount; }
     bool isEncrypted() const { return _encrypted; }
+    /// The server's index ("index=N" among the fields after the mode in the port query's
+    /// answer) of the last connect; -1 when the answer named none.
+    int32_t serverIndex() const { return _serverIndex; }
 
 private:
     int _closeSocket();
@@ -131,6 +134,7 @@ private:
     uint16_t _ipv4QueryPort;
     uint16_t _ipv6QueryPort;
     bool _encrypted = true;
+    int32_t _serverIndex = -1;
     bool _requireEncryption = false;
     std::string _receiveBuffer;
     std::string _message;

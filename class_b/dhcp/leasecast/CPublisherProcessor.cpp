@@ -58,15 +58,14 @@ void CPublisherProcessor::_settleOldest() {
     }
     try {
         _state->take();
-    } catch (CLeasecastOutdated& e) {
+    } catch (const CLeasecastOutdated&) {
         if (elsewhere) {
             // Passed on from another peer, which sent it to this one as well: nothing is lost.
             ++_heldAlready;
             CLeasecastLog::log(_state->controller(), qel::CException::Debug,
                                qel::CMessage("Server %1 already holds the change made elsewhere "
-                                             "at line %2 of file '%3'. (%4)")
-                                   << _state->serverName() << line << fileName()
-                                   << e.reason().text());
+                                             "at line %2 of file '%3', or a later one.")
+                                   << _state->serverName() << line << fileName());
         } else {
             CLeasecastLog::reportCaught(_state->controller());
         }

@@ -39,6 +39,8 @@ public:
     size_t unanswered() const { return _client->unanswered(); }
     bool isEnabled() const { return _client->isEnabled(); }
     std::string serverName() const { return _client->target(); }
+    /// The peer's server index its console named at the last connect; -1 when none.
+    int32_t peerIndex() const { return _client->serverIndex(); }
     int32_t interval() const { return _interval; }
     void close() {}
     /// From any thread: ends the client's wait on the peer at once (see CRConsoleClient).

@@ -111,6 +111,8 @@ void CPublisherTask::_reconnect() {
         // The query waits the whole back-off, sent again each second meanwhile.
         _state->connect(retry);
         _retry = kFirstRetry;
+        if (_state->peerIndex() >= 0)
+            _peerIndex.store(_state->peerIndex());
         _log(CException::Audit, CMessage("Synchronization initiated with server '%1'.")
                                     << serverName());
         _scheduleDispatch(0);

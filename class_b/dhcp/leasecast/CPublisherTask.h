@@ -4,6 +4,7 @@
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,9 @@ public:
     static constexpr int32_t kLastRetry = 60;
 
     std::string serverName() const { return _state->serverName(); }
+    /// From any thread: the server index the peer's console named when it was last reached;
+    /// -1 until then.
+    int32_t peerIndex() const { return _peerIndex.load(); }
     /// Cancels the wait on the peer first, so that a peer that cannot be reached or stopped
     /// reading does not hold the stop; the log being sent stays and goes whole next time.
     int stop() override;
@@ -57,6 +61,7 @@ private:
     std::chrono::steady_clock::time_point _heldLogged;
     /// The back-off of the next connection attempt, in seconds.
     int32_t _retry = kFirstRetry;
+    std::atomic<int32_t> _peerIndex{-1};
 };
 
 } // namespace qel

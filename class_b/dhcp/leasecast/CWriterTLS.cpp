@@ -356,6 +356,19 @@ void CWriterTLS::_forget(const CReplicatePeerInfo& peer) {
 }
 
 void CWriterTLS::dispatch() {
+    // A peer whose index no heartbeat gave yet takes it from its console's answer, so that
+    // what came from it is not written back to it.
+    bool learned = false;
+    for (auto& [id, target] : _targets) {
+        const auto publisher = _publishers.find(id);
+        if (target.peer().serverIndex() != -1 || publisher == _publishers.end() ||
+            !publisher->second || publisher->second->peerIndex() < 0)
+            continue;
+        target.peer().setServerIndex(publisher->second->peerIndex());
+        learned = true;
+    }
+    if (learned)
+        _publishPeers();
     for (auto& entry : _targets) {
         try {
             entry.second.reopen();
