@@ -4,6 +4,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
 #include "class_b/dhcp/leasecast/CPublisherProcessor.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <cstdint>
 #include <list>
@@ -59,7 +60,7 @@ private:
     std::string _peerFolder;
     std::string _currentFolder;
     CPublisherProcessor _processor;
-    int32_t _interval = 5;
+    int32_t _interval = CSyncConstants::defaultInterval;
     std::list<qel::CDirEnt> _pending;
 };
 

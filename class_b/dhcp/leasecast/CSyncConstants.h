@@ -42,6 +42,9 @@ public:
     /// configured alike for: closed logs are kept within both.
     static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
     static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }
+    /// The default "sync.interval": a change leaves within about two of them after its commit
+    /// (the writer closes the log, the publisher finds it).
+    static constexpr int32_t defaultInterval = 1;
     static constexpr uint32_t defaultMaxRecords = 250000;
     static constexpr uint32_t defaultMaxBytes = uint32_t{256} << 20;
     /// The configured caps; a setting that is not a number from 1 to 4294967295 is reported

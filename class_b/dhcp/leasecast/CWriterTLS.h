@@ -3,6 +3,7 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterPeerSet.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
@@ -83,7 +84,7 @@ private:
     std::string _markPath(const CReplicatePeerInfo& peer) const;
 
     CMasterController* _controller;
-    int32_t _interval = 5;
+    int32_t _interval = CSyncConstants::defaultInterval;
     uint32_t _maxRecords;
     uint32_t _maxBytes;
     std::map<int32_t, CWriterTarget> _targets;

@@ -84,6 +84,33 @@ TEST(QelhostPeerReturn, ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsC
     EXPECT_EQ(a.rows(kKeys), b.rows(kKeys));
 }
 
+// With the default "sync.interval", a change made on A leaves within two seconds of its commit
+// while B is up: the writer closes A's log for B and A's publisher finds it within a second
+// each.
+TEST(QelhostPeerReturn, AChangeLeavesWithinTwoSecondsOfItsCommitWhenThePeerIsUp) {
+    HostSetup a(1, "127.0.0.2", "", true);
+    HostSetup b(2, "127.0.0.3", "", true);
+    makePeers(a, b);
+    std::unique_ptr<HostProcess> hostA, hostB;
+    ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(a.drained("b"));
+        const size_t before = hostA->linesHolding(kProcessed);
+        // send returns once A has committed the change.
+        a.send(addKey("k" + std::to_string(i), "v"));
+        const auto committed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(hostA->readUntilCount(kProcessed, before + 1, 30000)) << hostA->output();
+        EXPECT_LE(std::chrono::steady_clock::now() - committed, std::chrono::seconds(2))
+            << hostA->output();
+    }
+    hostA->signal(SIGTERM);
+    hostB->signal(SIGTERM);
+    ASSERT_EQ(hostA->wait(), 0) << hostA->output();
+    ASSERT_EQ(hostB->wait(), 0) << hostB->output();
+    EXPECT_EQ(b.rows(kKeys), (Lines{"k0|v", "k1|v", "k2|v"}));
+}
+
 // A's log folder of B (or A's whole sync folder) is removed while A is down, with a change in
 // it that B never got: A's start names the missing folder at warning level with the full copy
 // it owes, and B ends with A's rows.
