@@ -196,9 +196,14 @@ bool storeBuiltIn(CPrstContext* context, CPrstDBSession* session, const std::str
     ((*made).*init)();
     made->setModTime(CPrstGenericInitializer::builtInTime());
     made->setStampsModTime(false);
-    // As a domain's text form stores it on a peer.
-    if constexpr (std::is_same_v<T, CPrstDomain>)
-        made->_addDefaultGroup();
+    // In the group "All", as a domain's text form stores it on a peer (where groups are kept).
+    if constexpr (std::is_same_v<T, CPrstDomain>) {
+        if (session->abstractFactory()->hasPrototype(CPrstDomainGroup::prstClassName())) {
+            auto all = made->findGroup(CDomainGroupID::all());
+            if (all.get() != nullptr)
+                made->addToGroup(all, true);
+        }
+    }
     try {
         made->commit(kPrstArgument, kPrstDBMode);
     } catch (const CException&) {
