@@ -65,7 +65,12 @@ CProtocolFamily CReceiverTLS::family() const {
 }
 
 bool CReceiverTLS::anyPeerTakes(const std::string& recordClass, int32_t server) const {
-    return _writer == nullptr || _writer->peerSet().anyTakes(recordClass, server);
+    if (_writer == nullptr || _writer->peerSet().anyTakes(recordClass, server))
+        return true;
+    // As the writer says it of a record it leaves out for its origin.
+    for (const std::string& target : _writer->peerSet().origins(recordClass, server))
+        CWriterPeerSet::logOrigin(masterController(), recordClass, target, server);
+    return false;
 }
 
 bool CReceiverTLS::writesSharedClasses() const {

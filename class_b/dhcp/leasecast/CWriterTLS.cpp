@@ -239,10 +239,7 @@ void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
         if (!CWriterPeerSet::takes(peer, className, serverIndex)) {
             if (!peer.enabled() || !peer.takesClass(className))
                 continue;
-            CLeasecastLog::log(_controller, CException::Debug,
-                               CMessage("Skipping event change for class '%1' to target %2 "
-                                        "(server id %3). The target originated this event.")
-                                   << className << peer.target() << serverIndex);
+            CWriterPeerSet::logOrigin(_controller, className, peer.target(), serverIndex);
             continue;
         }
         if (CSyncConstants::framedSize(record) > _maxBytes) {
