@@ -17,6 +17,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace qel {
 
@@ -193,6 +194,16 @@ bool storeBuiltIn(CPrstContext* context, CPrstDBSession* session, const std::str
     std::unique_ptr<T> made(
         CPrstUserClassFactory<T>(session).createNew(T::prstClassName(), table, 0, new T(context)));
     ((*made).*init)();
+    made->setModTime(CPrstGenericInitializer::builtInTime());
+    made->setStampsModTime(false);
+    // In the group "All", as a domain's text form stores it on a peer (where groups are kept).
+    if constexpr (std::is_same_v<T, CPrstDomain>) {
+        if (session->abstractFactory()->hasPrototype(CPrstDomainGroup::prstClassName())) {
+            auto all = made->findGroup(CDomainGroupID::all());
+            if (all.get() != nullptr)
+                made->addToGroup(all, true);
+        }
+    }
     try {
         made->commit(kPrstArgument, kPrstDBMode);
     } catch (const CException&) {
@@ -247,6 +258,13 @@ int32_t CPrstGenericInitializer::storeBuiltIns(CPrstContext* context, CPrstDBSes
         }
     }
     return written;
+}
+
+bool CPrstGenericInitializer::isUntouchedBuiltIn(const std::string& recordClass, int32_t oid,
+                                                 const CTimeT& modTime) {
+    // The built-in groups' and domains' ids are 0, 1 and 2.
+    return (recordClass == "domain" || recordClass == "domain_group") && oid >= 0 && oid <= 2 &&
+           modTime == builtInTime();
 }
 
 void CPrstGenericInitializer::close() {

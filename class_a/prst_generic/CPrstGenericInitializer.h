@@ -5,6 +5,7 @@
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CMTOwnerPolicy.h"
 #include "class_a/standard/CMethodLockPolicy.h"
+#include "class_a/standard/CTimeT.h"
 
 #include <cstdint>
 #include <deque>
@@ -31,8 +32,8 @@ class CStringMap;
 class CPrstGenericInitializer {
 public:
     using ClassNames = std::deque<std::string>;
-    using MetaFactoryPtr = CGeneralPtr<CGenericMetaAbstractFactory, CMTOwnerPolicy,
-                                       CMethodLockPolicy>;
+    using MetaFactoryPtr =
+        CGeneralPtr<CGenericMetaAbstractFactory, CMTOwnerPolicy, CMethodLockPolicy>;
 
     CPrstGenericInitializer() = default;
     CPrstGenericInitializer(const CPrstGenericInitializer&) = delete;
@@ -56,6 +57,15 @@ public:
     int32_t storeBuiltIns();
     /// The same on a session made without an initializer, whose registry holds the classes.
     static int32_t storeBuiltIns(CPrstContext* context, CPrstDBSession* session);
+    /// The last change the built-in records are stored with, the same on every host, so that
+    /// two hosts hold them alike (each domain in the group "All", as a domain's text form puts
+    /// it) before either changes one.
+    static CTimeT builtInTime() { return CTimeT(1); }
+    /// Whether the object of the record class ("domain", "domain_group") is a built-in record
+    /// that nobody changed since it was stored: every host has it alike, so a full copy
+    /// leaves it out.
+    static bool isUntouchedBuiltIn(const std::string& recordClass, int32_t oid,
+                                   const CTimeT& modTime);
 
     CPrstDBSession* session() const { return _session.get(); }
     CPrstController* controller() const { return _controller; }
@@ -79,8 +89,7 @@ public:
 
 protected:
     void _openSession(CPrstContext* context, int32_t schemaVersion, bool sharedConnections);
-    void _createAbstractFactory(CPrstContext* context,
-                                const std::vector<CPrstProxyArgs>& arguments,
+    void _createAbstractFactory(CPrstContext* context, const std::vector<CPrstProxyArgs>& arguments,
                                 const ClassNames& classNames, int32_t proxyOpenMode);
 
 private:

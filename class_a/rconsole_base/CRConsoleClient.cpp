@@ -13,7 +13,9 @@
 #include <ace/SOCK_Connector.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -153,21 +155,37 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
         std::chrono::microseconds(limit != nullptr ? limit->sec() * 1000000 + limit->usec() : 0);
     char reply[kQueryReplySize];
     ssize_t received = -1;
+    const std::chrono::seconds resend(_queryResend);
+    auto sendAgain = std::chrono::steady_clock::now() + resend;
     for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        // The wait ends at the deadline or, where the query goes again, at its next send.
+        auto until = limit != nullptr ? deadline : now + std::chrono::hours(24);
+        if (_queryResend > 0)
+            until = std::min(until, sendAgain);
+        const bool bounded = limit != nullptr || _queryResend > 0;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+        if (limit != nullptr && now >= deadline)
+            noResponse();
         ACE_Time_Value remaining;
-        if (limit != nullptr) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                noResponse();
-            remaining.set(static_cast<time_t>(left.count() / 1000000),
-                          static_cast<suseconds_t>(left.count() % 1000000));
-        }
+        if (bounded)
+            remaining.set(static_cast<time_t>(std::max<int64_t>(left.count(), 0) / 1000000),
+                          static_cast<suseconds_t>(std::max<int64_t>(left.count(), 0) % 1000000));
         std::memset(reply, 0, sizeof reply);
         CEndpoint sender;
-        received = socket.recv(reply, sizeof reply - 1, sender, 0,
-                               limit != nullptr ? &remaining : nullptr);
-        if (received < 0 || _cancelled)
+        received = socket.recv(reply, sizeof reply - 1, sender, 0, bounded ? &remaining : nullptr);
+        if (_cancelled)
+            noResponse();
+        if (received < 0 && _queryResend > 0 &&
+            platform::lastSocketError() == platform::waitTimeoutError() &&
+            (limit == nullptr || std::chrono::steady_clock::now() < deadline)) {
+            sendAgain = std::chrono::steady_clock::now() + resend;
+            if (socket.send(kQuery, sizeof kQuery - 1, endpoint) !=
+                static_cast<ssize_t>(sizeof kQuery - 1))
+                noResponse();
+            continue;
+        }
+        if (received < 0)
             noResponse();
         if (sender.ip_address() == endpoint.ip_address())
             break;
@@ -177,6 +195,7 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
     const size_t comma = text.find(',');
     endpoint.port(leadingPort(text.substr(0, comma)));
     _encrypted = true;
+    _serverIndex = -1;
     if (comma != std::string::npos) {
         const size_t next = text.find(',', comma + 1);
         const std::string mode = text.substr(
@@ -187,6 +206,21 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
                           << endpoint.string());
         if (mode == "clear")
             _encrypted = false;
+        for (size_t at = next; at != std::string::npos;) {
+            const size_t end = text.find(',', at + 1);
+            const std::string field =
+                text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            at = end;
+            if (field.rfind("index=", 0) != 0)
+                continue;
+            const std::string digits = field.substr(6);
+            int32_t index = -1;
+            const auto [last, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (error == std::errc() && last == digits.data() + digits.size() && index >= 0 &&
+                !digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])))
+                _serverIndex = index;
+        }
     }
 }
 
@@ -538,6 +572,10 @@ ssize_t CRConsoleClient::_recvRaw(char* buffer, size_t size, const ACE_Time_Valu
 
 const ACE_Time_Value* CRConsoleClient::_queryTimeout() const {
     return _queryWait == ACE_Time_Value::zero ? nullptr : &_queryWait;
+}
+
+void CRConsoleClient::setQueryTimeout(int seconds) {
+    _queryWait = ACE_Time_Value(seconds < 0 ? 0 : seconds);
 }
 
 void CRConsoleClient::setCommandTimeout(int seconds) {

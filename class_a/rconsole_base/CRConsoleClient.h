@@ -45,6 +45,11 @@ public:
     /// The wait for each later command's reply, in whole seconds; 0 waits without limit.
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return static_cast<int>(_commandWait.sec()); }
+    /// The wait for the port query's answer, in whole seconds; 0 waits without limit.
+    void setQueryTimeout(int seconds);
+    /// While the port query waits, it is sent again every this many seconds (0: once), so
+    /// that a server that starts during the wait is found within that time.
+    void setQueryResend(int seconds) { _queryResend = seconds < 0 ? 0 : seconds; }
 
     /// Port query to the server text's address (a port in the text is the query port), then
     /// directConnect to the announced console port; false when a login was cancelled.
@@ -90,6 +95,9 @@ public:
     int loginFailures() const { return _failedLogins; }
     uint64_t recordCount() const { return _recordCount; }
     bool isEncrypted() const { return _encrypted; }
+    /// The server's index ("index=N" among the fields after the mode in the port query's
+    /// answer) of the last connect; -1 when the answer named none.
+    int32_t serverIndex() const { return _serverIndex; }
 
 private:
     int _closeSocket();
@@ -120,11 +128,13 @@ private:
     CBlowfish _cipher;
     std::string _serviceName;
     ACE_Time_Value _queryWait;
+    int _queryResend = 0;
     ACE_Time_Value _commandWait;
     CSockStream _socket;
     uint16_t _ipv4QueryPort;
     uint16_t _ipv6QueryPort;
     bool _encrypted = true;
+    int32_t _serverIndex = -1;
     bool _requireEncryption = false;
     std::string _receiveBuffer;
     std::string _message;

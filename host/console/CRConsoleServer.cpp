@@ -281,6 +281,7 @@ void CRConsoleServer::configure(CMasterController& controller) {
     setPassword(password);
     wipe(password);
     _encrypted = encrypted;
+    _serverIndex = controller.serverIndex();
     _maxSessions = sessions;
     _loginTimeout = login;
     _idleTimeout = idle;
@@ -433,7 +434,12 @@ void CRConsoleServer::stop() {
 }
 
 std::string CRConsoleServer::queryAnswer() const {
-    return std::to_string(_port) + (_encrypted ? "" : ",clear");
+    // A client reads the mode from the second field and passes over the fields after it: the
+    // host's index lets a replication peer leave this host out of what came from here.
+    return std::to_string(_port) + (_encrypted ? "" : ",clear") +
+           (_serverIndex >= 0
+                ? std::string(_encrypted ? ",," : ",") + "index=" + std::to_string(_serverIndex)
+                : std::string());
 }
 
 void CRConsoleServer::registerQuery(CMasterController& controller) const {

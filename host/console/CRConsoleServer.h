@@ -177,6 +177,8 @@ private:
     CBlowfish _shortCipher;
     bool _hasPassword = false;
     bool _encrypted = true;
+    /// "system.index", which the port query's answer names; -1 before configure.
+    int32_t _serverIndex = -1;
     bool _longPasswords = true;
     std::string _greeting = "Remote console ready.";
     std::atomic<uint32_t> _loginTimeout{kDefaultLoginTimeout};

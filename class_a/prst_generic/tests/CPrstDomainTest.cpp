@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstDomainTest.cpp
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/oodb_persistence/CPrstPrototypeMaps.h"
@@ -33,6 +34,10 @@ TEST_F(DomainTest, BuiltInRecordsHaveTheirFixedIdsAndNames) {
         EXPECT_EQ(found->oid(), d.oid);
         EXPECT_EQ(found->nameID().name(), d.name);
         EXPECT_EQ(found->nameID().domainID().id(), d.oid);
+        // Stored alike on every host: one time, and in the group "All" as a peer's record
+        // of it puts it.
+        EXPECT_EQ(found->modTime(), CPrstGenericInitializer::builtInTime()) << d.name;
+        EXPECT_EQ(found->_groupsText(), "All") << d.name;
     }
     const struct {
         const char* name;
@@ -42,6 +47,7 @@ TEST_F(DomainTest, BuiltInRecordsHaveTheirFixedIdsAndNames) {
         Group found = groupNamed(g.name);
         ASSERT_NE(found, nullptr) << g.name;
         EXPECT_EQ(found->groupID().id(), g.oid);
+        EXPECT_EQ(found->modTime(), CPrstGenericInitializer::builtInTime()) << g.name;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domain_name_id"), 3);
     EXPECT_EQ(tableRows("SELECT NAME, DESCRIPTION FROM qel_domains ORDER BY OID"),
@@ -204,11 +210,12 @@ TEST_F(DomainTest, GroupLinksAgreeFromBothSidesAfterAReload) {
         EXPECT_EQ(g->_membersText(), "A,B");
         g->commit(kPrstArgument, kPrstDBMode);
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 5);
+    // Five links of A, B and G, and the three built-in domains' links to "All".
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 8);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links L JOIN qel_domain_groups G ON "
                     "G.PK = L.BI_SRC_REF JOIN qel_domains D ON D.PK = L.BI_DEST_REF WHERE "
                     "L.DEST_EXT_SEQ_KEY = G.OID AND L.DEST_SEQ_KEY = D.OID"),
-              5);
+              8);
     setUpPersistence();
     {
         Group operators = groupNamed("Operators");
@@ -228,7 +235,7 @@ TEST_F(DomainTest, GroupLinksAgreeFromBothSidesAfterAReload) {
         g->removeDomain(CDomainID(b), true);
         g->commit(kPrstArgument, kPrstDBMode);
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 6);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), 5) << "no domain record goes";
     setUpPersistence();
     EXPECT_EQ(groupNamed("G")->_membersText(), "A");

@@ -97,11 +97,28 @@ void expectThrownBy(const CException& e, const std::string& method) {
 struct ModeCase {
     const char* suffix; // after the announced port
     bool clear;
+    int32_t index = -1; // the server's index the answer names
 };
 const ModeCase kModes[] = {
-    {",clear", true},   {"", false},        {",other", false},  {",Clear", false},
-    {",clear,x", true}, {", clear", false}, {",clear ", false}, {"xyz", false},
-    {",clear,", true},  {",,clear", false},
+    {",clear", true},
+    {"", false},
+    {",other", false},
+    {",Clear", false},
+    {",clear,x", true},
+    {", clear", false},
+    {",clear ", false},
+    {"xyz", false},
+    {",clear,", true},
+    {",,clear", false},
+    {",,index=2", false, 2},
+    {",clear,index=0", true, 0},
+    {",clear,x,index=17", true, 17},
+    {",,index=-1", false},
+    {",,index=2x", false},
+    {",,index=", false},
+    {",,index=+3", false},
+    {",,index=99999999999", false},
+    {",index=5", false},
 };
 
 TEST(CRConsoleClientQuery, TakesThePortAndTheClearWordFromTheAnswer) {
@@ -120,6 +137,7 @@ TEST(CRConsoleClientQuery, TakesThePortAndTheClearWordFromTheAnswer) {
         TestClient client;
         ASSERT_TRUE(client.connect(loopbackWith(query.port())));
         EXPECT_EQ(client.isEncrypted(), !c.clear);
+        EXPECT_EQ(client.serverIndex(), c.index);
         ASSERT_EQ(client.greetings.size(), 1u);
         EXPECT_EQ(client.greetings[0], c.clear ? "Clear hello\n\n" : "Welcome\n\n");
         EXPECT_EQ(client.serverName(), loopbackWith(query.port()));

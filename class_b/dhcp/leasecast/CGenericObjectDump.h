@@ -11,6 +11,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstSecuredReadAhead.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -33,7 +34,8 @@ class CPrstAddressBinding;
 
 /// Whether the dump of U binds the records of a batch in turn to one object: the address
 /// bindings, the bulk of a copy.
-template <class U> struct CDumpBindsInTurn : std::is_same<U, CPrstAddressBinding> {};
+template <class U>
+struct CDumpBindsInTurn : std::is_same<U, CPrstAddressBinding> {};
 
 /// The dump of class U, read through the persistence interface T (U itself, or the common
 /// base whose select serves U): every object of U's table in batches through the "generic.all"
@@ -197,11 +199,11 @@ private:
     bool _dumpRecords(T& probe, const std::string& tag, const qel::CStringMap& arguments,
                       Write&& write) {
         const qel::CPrstSimpleID main = probe.id().simpleID();
-        auto& prototype = qel::CPrstUserClassFactory<T>(probe.parentSession())
-                              ._prototype(probe.userClassName());
+        auto& prototype =
+            qel::CPrstUserClassFactory<T>(probe.parentSession())._prototype(probe.userClassName());
         qel::CDBRecordBatch records;
-        prototype.fastSelectRecords(tag, main.prototype(), arguments, kBatchSize,
-                                    qel::kPrstDBMode, 2, records);
+        prototype.fastSelectRecords(tag, main.prototype(), arguments, kBatchSize, qel::kPrstDBMode,
+                                    2, records);
         if (records.empty())
             return false;
         const std::string time = qel::CTimeT::now().dateUTC();
@@ -229,6 +231,9 @@ private:
     template <class POINTER>
     std::string _recordOf(const POINTER& object, const std::string& time) const {
         try {
+            if (qel::CPrstGenericInitializer::isUntouchedBuiltIn(_recordClass, object->oid(),
+                                                                 object->modTime()))
+                return std::string();
             const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
             return record(_recordClass, *query.get(), object->string(), _serverIndex, time);
         } catch (const qel::CException&) {

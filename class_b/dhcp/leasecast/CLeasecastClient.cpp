@@ -22,7 +22,10 @@ std::string logged(const std::string& command) {
 CLeasecastClient::CLeasecastClient(CMasterController* controller, const std::string& target,
                                    bool enabled)
     : qel::CRConsoleClient("QEL DHCP", 67, 547, kTimeout, kTimeout), _controller(controller),
-      _target(target), _enabled(enabled) {}
+      _target(target), _enabled(enabled) {
+    // A peer that starts while the port query waits is found within a second.
+    setQueryResend(1);
+}
 
 CLeasecastClient::~CLeasecastClient() {
     // The password does not outlive the client in freed memory.

@@ -46,6 +46,21 @@ int CLeasecastFactory::initialize() {
     const std::string path = _syncFolder();
     if (qel::CStat::isDirectory(path))
         return 0;
+    // Made before (its peers' folders are known) and gone now: each of them gets a full copy.
+    std::list<qel::CDirEnt> known;
+    try {
+        const std::string folder = CSyncConstants::knownFolder(controller()->storagePath());
+        if (qel::CStat::isDirectory(folder))
+            qel::CStat::findFiles(folder, "*", known, 0);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(controller());
+    }
+    if (!known.empty())
+        CLeasecastLog::log(controller(), CException::Warning,
+                           CMessage("The replication log folder '%1' is missing: every "
+                                    "replication peer whose log folder it held gets a full "
+                                    "copy.")
+                               << path);
     const int error = CSyncConstants::makeFolder(path);
     if (error == 0)
         return 0;
@@ -104,9 +119,8 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
         ++slot->count;
         return;
     }
-    auto receiver =
-        std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource, _finder,
-                                        _resync.get());
+    auto receiver = std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource,
+                                                    _finder, _resync.get());
     // A receiver that does not start takes no count, so that the writer can still stop.
     if (receiver->run() != 0)
         return;

@@ -15,10 +15,10 @@ namespace qel {
 /// state that fails to open is reported, closed again, and the start fails.
 class CLeasecastTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
-    /// How long a stop waits in all for the commands queued before it by default: a host's stop
-    /// drains both receivers and then the writer, and ends within 10 seconds; what is left
-    /// undone makes the peers owe a full copy.
-    static constexpr int kDrainSeconds = 2;
+    /// How long a stop waits in all for the commands queued before it by default, as long as
+    /// one wait for the database lock: a host's stop drains both receivers and then the writer,
+    /// and what is left undone makes the peers owe a full copy.
+    static constexpr int kDrainSeconds = 460;
     /// How long a stop waits in all for the commands queued before it.
     void setDrainLimit(const ACE_Time_Value& limit) { _drainLimit = limit; }
     const ACE_Time_Value& drainLimit() const { return _drainLimit; }

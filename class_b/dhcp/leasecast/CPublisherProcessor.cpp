@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CPublisherProcessor.cpp
 #include "class_b/dhcp/leasecast/CPublisherProcessor.h"
 
+#include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
@@ -11,6 +12,7 @@
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qel {
 
@@ -20,6 +22,7 @@ CPublisherProcessor::~CPublisherProcessor() = default;
 
 void CPublisherProcessor::begin() {
     _count = 0;
+    _heldAlready = 0;
     _lastLine = 0;
     _posted.clear();
     _postedBytes = 0;
@@ -38,21 +41,34 @@ void CPublisherProcessor::_processRecord(const std::string& record, uint32_t lin
         (_state->unanswered() > 0 && _postedBytes + record.size() > CLeasecastClient::kWindowBytes))
         _settleOldest();
     _state->post(record);
-    _posted.push_back({line, record.size()});
+    CMasterController* controller = _state->controller();
+    _posted.push_back({line, record.size(),
+                       controller != nullptr && madeElsewhere(record, controller->serverIndex())});
     _postedBytes += record.size();
 }
 
 void CPublisherProcessor::_settleOldest() {
     uint32_t line = _lastLine;
+    bool elsewhere = false;
     if (!_posted.empty()) {
         line = _posted.front().line;
+        elsewhere = _posted.front().elsewhere;
         _postedBytes -= _posted.front().bytes;
         _posted.pop_front();
     }
     try {
         _state->take();
     } catch (const CLeasecastOutdated&) {
-        CLeasecastLog::reportCaught(_state->controller());
+        if (elsewhere) {
+            // Passed on from another peer, which sent it to this one as well: nothing is lost.
+            ++_heldAlready;
+            CLeasecastLog::log(_state->controller(), qel::CException::Debug,
+                               qel::CMessage("Server %1 already holds the change made elsewhere "
+                                             "at line %2 of file '%3', or a later one.")
+                                   << _state->serverName() << line << fileName());
+        } else {
+            CLeasecastLog::reportCaught(_state->controller());
+        }
     } catch (CLeasecastClientServerError& e) {
         e.setLineNumber(static_cast<int32_t>(line));
         e.setFileName(fileName());
@@ -102,6 +118,22 @@ void CPublisherProcessor::end() {
                                      "%3 commands per second.")
                            << static_cast<uint32_t>(_count) << std::string(seconds)
                            << std::string(perSecond));
+    if (_heldAlready > 0)
+        CLeasecastLog::log(_state->controller(), qel::CException::Debug,
+                           qel::CMessage("Server %1 already held %2 changes of file '%3' made "
+                                         "elsewhere.")
+                               << _state->serverName() << _heldAlready << fileName());
+}
+
+bool CPublisherProcessor::madeElsewhere(const std::string& record, int32_t ownIndex) {
+    static const std::string key = "\n_event_server=";
+    const size_t at = record.find(key);
+    if (at == std::string::npos)
+        return false;
+    const size_t start = at + key.size();
+    const size_t end = record.find('\n', start);
+    return record.compare(start, end == std::string::npos ? std::string::npos : end - start,
+                          std::to_string(ownIndex)) != 0;
 }
 
 void CPublisherProcessor::abort() {

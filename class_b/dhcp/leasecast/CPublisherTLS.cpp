@@ -21,7 +21,8 @@ void CPublisherTLS::open() {
     _interval = _controller->config()->getLongOr("sync.interval", _interval);
 }
 
-void CPublisherTLS::connect() {
+void CPublisherTLS::connect(int32_t querySeconds) {
+    _client->setQueryTimeout(querySeconds);
     _client->connect();
 }
 

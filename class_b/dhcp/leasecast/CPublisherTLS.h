@@ -4,6 +4,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
 #include "class_b/dhcp/leasecast/CPublisherProcessor.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <cstdint>
 #include <list>
@@ -25,7 +26,8 @@ public:
 
     /// Reads "sync.interval"; throws on a bad value.
     void open();
-    void connect();
+    /// Connects, the port query waiting at most the seconds given for the peer's answer.
+    void connect(int32_t querySeconds = CLeasecastClient::kTimeout);
     void disconnect();
     qel::CStringMap send(const std::string& command);
     /// Sends "end_transaction": the wait for its reply, the commit of the records in flight,
@@ -38,6 +40,8 @@ public:
     size_t unanswered() const { return _client->unanswered(); }
     bool isEnabled() const { return _client->isEnabled(); }
     std::string serverName() const { return _client->target(); }
+    /// The peer's server index its console named at the last connect; -1 when none.
+    int32_t peerIndex() const { return _client->serverIndex(); }
     int32_t interval() const { return _interval; }
     void close() {}
     /// From any thread: ends the client's wait on the peer at once (see CRConsoleClient).
@@ -56,7 +60,7 @@ private:
     std::string _peerFolder;
     std::string _currentFolder;
     CPublisherProcessor _processor;
-    int32_t _interval = 5;
+    int32_t _interval = CSyncConstants::defaultInterval;
     std::list<qel::CDirEnt> _pending;
 };
 

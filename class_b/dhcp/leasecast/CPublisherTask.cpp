@@ -11,6 +11,8 @@
 
 #include <ace/Time_Value.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace qel {
@@ -50,7 +52,7 @@ int CPublisherTask::_init() {
     try {
         _state->open();
         if (_state->isEnabled()) {
-            _scheduleConnect(0);
+            _scheduleConnect(std::chrono::milliseconds(0));
         } else {
             _log(CException::Audit,
                  CMessage("The leasecast publisher for server %1 is disabled and will not start.")
@@ -85,9 +87,10 @@ int CPublisherTask::handle_timeout(const ACE_Time_Value&, const void* argument) 
     return 0;
 }
 
-void CPublisherTask::_scheduleConnect(int32_t delay) {
-    if (reactor()->schedule_timer(this, reinterpret_cast<const void*>(kConnectTimer),
-                                  ACE_Time_Value(delay)) < 0)
+void CPublisherTask::_scheduleConnect(std::chrono::milliseconds delay) {
+    ACE_Time_Value wait;
+    wait.msec(static_cast<long>(std::max<int64_t>(delay.count(), 0)));
+    if (reactor()->schedule_timer(this, reinterpret_cast<const void*>(kConnectTimer), wait) < 0)
         QEL_THROW(CException, "CPublisherTask::_scheduleConnect",
                   CMessage("Failed to schedule a timer command."),
                   CMessage("The publisher's reactor refused the connect timer."));
@@ -102,8 +105,14 @@ void CPublisherTask::_scheduleDispatch(int32_t delay) {
 }
 
 void CPublisherTask::_reconnect() {
+    const auto began = std::chrono::steady_clock::now();
+    const int32_t retry = _retry;
     try {
-        _state->connect();
+        // The query waits the whole back-off, sent again each second meanwhile.
+        _state->connect(retry);
+        _retry = kFirstRetry;
+        if (_state->peerIndex() >= 0)
+            _peerIndex.store(_state->peerIndex());
         _log(CException::Audit, CMessage("Synchronization initiated with server '%1'.")
                                     << serverName());
         _scheduleDispatch(0);
@@ -124,8 +133,11 @@ void CPublisherTask::_reconnect() {
     } catch (const CException&) {
         _reportCaught();
     }
+    _retry = std::min(retry * 2, kLastRetry);
+    // The next attempt starts the back-off after this one began.
+    const auto next = began + std::chrono::seconds(retry) - std::chrono::steady_clock::now();
     try {
-        _scheduleConnect(_state->interval());
+        _scheduleConnect(std::chrono::duration_cast<std::chrono::milliseconds>(next));
     } catch (const CException&) {
         _reportCaught();
     }
@@ -185,7 +197,11 @@ void CPublisherTask::_dispatch() {
             }
         }
     } catch (const CLeasecastClientConnectFail&) {
-        _reportCaught();
+        // A peer that stops or restarts ends the link: not a fault of this host nor the file.
+        if (!_state->isCancelled())
+            _log(CException::Warning,
+                 CMessage("Replication peer %1 disconnected; resending from file '%2'.")
+                     << serverName() << sending);
         reconnect = true;
     } catch (const CException&) {
         _reportCaught();
@@ -197,7 +213,7 @@ void CPublisherTask::_dispatch() {
             // reconnection waits the interval, so that it cannot keep both ends busy.
             const bool again = !sending.empty() && sending == _brokeLink;
             _brokeLink = sending;
-            _scheduleConnect(again ? _state->interval() : 0);
+            _scheduleConnect(std::chrono::seconds(again ? _state->interval() : 0));
         } else {
             _scheduleDispatch(next);
         }

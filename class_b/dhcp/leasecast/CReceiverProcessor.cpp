@@ -4,8 +4,8 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
-#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_database/CLeaseEvent.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
@@ -42,9 +42,10 @@ const char* const kClasses[] = {"account",
                                 "rule"};
 
 // Kept in a table per family: the same object id can name one object of each family.
-const char* const kFamilyClasses[] = {"option",       "vendor_class", "address_binding",
-                                      "network_binding", "policy",   "address_pool",
-                                      "network_pool", "historical_packet", "rule"};
+const char* const kFamilyClasses[] = {
+    "option", "vendor_class", "address_binding", "network_binding",
+    "policy", "address_pool", "network_pool",    "historical_packet",
+    "rule"};
 
 bool sameQuery(const qel::CQuerySpec& a, const qel::CQuerySpec& b) {
     if (a.kind() != b.kind() || a.names().count() != b.names().count() ||
@@ -112,8 +113,7 @@ int CReceiverProcessor::eventFamily(const qel::CAppEvent& event) {
     return 0;
 }
 
-bool CReceiverProcessor::_takes(const qel::CAppEvent& event,
-                                const std::string& recordClass) const {
+bool CReceiverProcessor::_takes(const qel::CAppEvent& event, const std::string& recordClass) const {
     if (!isFamilyClass(recordClass))
         return _state->writesSharedClasses();
     const int family = eventFamily(event);
@@ -184,8 +184,13 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
     }
     if (!_takes(*event.get(), eventClass))
         return;
+    // A change no peer's log takes (made on the only peer there is, say) is not read: a stop
+    // right after a large copy was applied runs its events at once. A deletion is still kept.
+    const bool wanted = _state->anyPeerTakes(eventClass, event->server());
     CStringMap object(false);
     if (event->type() != qel::CAppEvent::eventDel()) {
+        if (!wanted)
+            return;
         const qel::CGeneralPtr<qel::CQuerySpec> found = _findPresent(object, eventClass, oid);
         if (found.get() == nullptr)
             return;
@@ -203,7 +208,8 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
     const std::string text = record(eventClass, event->type(), *event.get(), query, object, oid);
     if (event->type() == qel::CAppEvent::eventDel())
         _keepDeletion(*event.get(), eventClass, query);
-    _hand(event->server(), eventClass, text, oid);
+    if (wanted)
+        _hand(event->server(), eventClass, text, oid);
 }
 
 void CReceiverProcessor::_keepDeletion(const qel::CAppEvent& event, const std::string& recordClass,
@@ -241,7 +247,7 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
         return;
     const std::string recordClass =
         event->eventClass() == "address_lease" ? "address_binding" : "network_binding";
-    if (!_takes(*event.get(), recordClass))
+    if (!_takes(*event.get(), recordClass) || !_state->anyPeerTakes(recordClass, event->server()))
         return;
     const int32_t oid = instanceNumber(event->instance());
     CStringMap object(false);

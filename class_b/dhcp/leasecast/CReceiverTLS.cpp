@@ -37,11 +37,9 @@ constexpr int32_t kSchemaVersion = 30;
 
 CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context,
                            CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
-                           std::shared_ptr<CIReplicatedObjectFinder> finder,
-                           CResyncTask* resync)
+                           std::shared_ptr<CIReplicatedObjectFinder> finder, CResyncTask* resync)
     : _task(task), _context(context->clone()), _writer(writer), _resync(resync),
-      _peers(std::move(peers)),
-      _finder(std::move(finder)) {
+      _peers(std::move(peers)), _finder(std::move(finder)) {
     _subscriber = std::make_unique<CReceiverSubscriber>(_context->masterController(), _task, this);
 }
 
@@ -64,6 +62,15 @@ CMasterController* CReceiverTLS::masterController() const {
 
 CProtocolFamily CReceiverTLS::family() const {
     return _context->protocolFamily();
+}
+
+bool CReceiverTLS::anyPeerTakes(const std::string& recordClass, int32_t server) const {
+    if (_writer == nullptr || _writer->peerSet().anyTakes(recordClass, server))
+        return true;
+    // As the writer says it of a record it leaves out for its origin.
+    for (const std::string& target : _writer->peerSet().origins(recordClass, server))
+        CWriterPeerSet::logOrigin(masterController(), recordClass, target, server);
+    return false;
 }
 
 bool CReceiverTLS::writesSharedClasses() const {
@@ -262,8 +269,7 @@ void CReceiverTLS::recordEvent(int32_t serverIndex, const std::string& className
 }
 
 void CReceiverTLS::keepDeletion(const std::string& recordClass, int family,
-                                const std::string& query, const qel::CTimeT& time,
-                                int32_t server) {
+                                const std::string& query, const qel::CTimeT& time, int32_t server) {
     if (_session == nullptr)
         return;
     beginTransaction();

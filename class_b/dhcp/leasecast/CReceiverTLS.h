@@ -36,8 +36,7 @@ class CReceiverTLS {
 public:
     CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context, CWriterTask* writer,
                  std::shared_ptr<CIReplicatePeerSource> peers,
-                 std::shared_ptr<CIReplicatedObjectFinder> finder,
-                 CResyncTask* resync = nullptr);
+                 std::shared_ptr<CIReplicatedObjectFinder> finder, CResyncTask* resync = nullptr);
     virtual ~CReceiverTLS();
 
     /// Without a finder given, opens the thread's persistence session and finds the objects
@@ -74,6 +73,9 @@ public:
     /// Whether this receiver writes the changes of classes that are not kept per family.
     bool writesSharedClasses() const;
     CReceiverSubscriber* subscriber() const { return _subscriber.get(); }
+    /// Whether some peer's log would take a change of the class made on the server: the ones
+    /// no peer takes need not be read at all.
+    bool anyPeerTakes(const std::string& recordClass, int32_t server) const;
 
 private:
     qel::CICommandQueueTask* _task;

@@ -28,6 +28,14 @@ std::string CSyncConstants::runningMark(const std::string& syncFolder, const std
     return runningFolder(syncFolder) + "/" + logdir;
 }
 
+std::string CSyncConstants::knownFolder(const std::string& storagePath) {
+    return storagePath + "/" + knownFolderName();
+}
+
+std::string CSyncConstants::knownMark(const std::string& storagePath, const std::string& logdir) {
+    return knownFolder(storagePath) + "/" + logdir;
+}
+
 int CSyncConstants::makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno != 0 ? errno : EIO;

@@ -30,6 +30,11 @@ public:
     static std::string runningFolderName() { return "+running"; }
     static std::string runningFolder(const std::string& syncFolder);
     static std::string runningMark(const std::string& syncFolder, const std::string& logdir);
+    /// Beside the sync folder, one empty file per peer folder the writer made, so that a start
+    /// can tell a peer folder (or the whole sync folder) that went missing from one never made.
+    static std::string knownFolderName() { return "sync.known"; }
+    static std::string knownFolder(const std::string& storagePath);
+    static std::string knownMark(const std::string& storagePath, const std::string& logdir);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
 
@@ -37,6 +42,9 @@ public:
     /// configured alike for: closed logs are kept within both.
     static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
     static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }
+    /// The default "sync.interval": a change leaves within about two of them after its commit
+    /// (the writer closes the log, the publisher finds it).
+    static constexpr int32_t defaultInterval = 1;
     static constexpr uint32_t defaultMaxRecords = 250000;
     static constexpr uint32_t defaultMaxBytes = uint32_t{256} << 20;
     /// The configured caps; a setting that is not a number from 1 to 4294967295 is reported

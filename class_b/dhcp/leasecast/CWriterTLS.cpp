@@ -77,6 +77,14 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                       CMessage("Cannot add replication peer '%1'.") << peer.target(),
                       CMessage("Replication peers '%1' and '%2' have the same log folder '%3'.")
                           << other.peer().target() << peer.target() << peer.logdir());
+    // A folder made before and gone now (removed while the host was down) lost what it held
+    // for the peer: the peer's full copy (CReceiverTLS::addPeers) makes up for it.
+    if (!CStat::isDirectory(folder) && (previous.empty() || !CStat::isDirectory(previous)) &&
+        CStat::exists(CSyncConstants::knownMark(_controller->storagePath(), peer.logdir())))
+        CLeasecastLog::log(_controller, CException::Warning,
+                           CMessage("The log folder '%1' of server %2 is missing: the server "
+                                    "gets a full copy.")
+                               << folder << peer.target());
     CWriterTarget target(_controller, folder, peer);
     target.setLimits(_maxRecords, _maxBytes);
     std::unique_ptr<CPublisherTask> publisher;
@@ -93,9 +101,11 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
         throw;
     }
     CWriterTarget& added = _targets.find(peerId)->second;
+    _know(peer);
     _mark(peerId, added);
     added.open();
     _publishers[peerId] = std::move(publisher);
+    _publishPeers();
     CLeasecastLog::log(_controller, CException::Audit,
                        CMessage("Replication peer '%1' has been added.") << peer.target());
 }
@@ -140,6 +150,8 @@ void CWriterTLS::refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
     if (old.logdir() != fresh.logdir() && CStat::exists(_markPath(old)) &&
         qel::platform::renameNoReplace(_markPath(old), _markPath(fresh)) != 0)
         _unmark(old);
+    if (old.logdir() != fresh.logdir())
+        _forget(old);
     addPeer(peerId, fresh, oldFolder);
 }
 
@@ -171,6 +183,7 @@ void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles, bool keepMark) {
         if (deleteFiles) {
             _removeFiles(CSyncConstants::resyncFolder(target.folder()));
             _removeFiles(target.folder());
+            _forget(target.peer());
         }
         // Every change is in the peer's logs, on disk: the peer is current.
         if (deleteFiles || (!keepMark && _owing.count(peerId) == 0))
@@ -183,6 +196,7 @@ void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles, bool keepMark) {
                            CMessage("Replication peer '%1' has been removed.")
                                << target.peer().target());
         _targets.erase(found);
+        _publishPeers();
     }
     if (publisher != _publishers.end())
         _publishers.erase(publisher);
@@ -204,8 +218,17 @@ void CWriterTLS::_removeFiles(const std::string& folder) {
 
 void CWriterTLS::refreshPeerIndex(int32_t peerId, const qel::CIPAddress&, int32_t index) {
     auto found = _targets.find(peerId);
-    if (found != _targets.end())
+    if (found != _targets.end()) {
         found->second.peer().setServerIndex(index);
+        _publishPeers();
+    }
+}
+
+void CWriterTLS::_publishPeers() {
+    std::vector<CReplicatePeerInfo> peers;
+    for (const auto& entry : _targets)
+        peers.push_back(entry.second.peer());
+    _peerSet.assign(std::move(peers));
 }
 
 void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
@@ -213,13 +236,10 @@ void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
     for (auto& entry : _targets) {
         CWriterTarget& target = entry.second;
         const CReplicatePeerInfo& peer = target.peer();
-        if (!peer.enabled() || !peer.takesClass(className))
-            continue;
-        if (peer.serverIndex() != -1 && peer.serverIndex() == serverIndex) {
-            CLeasecastLog::log(_controller, CException::Debug,
-                               CMessage("Skipping event change for class '%1' to target %2 "
-                                        "(server id %3). The target originated this event.")
-                                   << className << peer.target() << serverIndex);
+        if (!CWriterPeerSet::takes(peer, className, serverIndex)) {
+            if (!peer.enabled() || !peer.takesClass(className))
+                continue;
+            CWriterPeerSet::logOrigin(_controller, className, peer.target(), serverIndex);
             continue;
         }
         if (CSyncConstants::framedSize(record) > _maxBytes) {
@@ -315,7 +335,37 @@ void CWriterTLS::_unmark(const CReplicatePeerInfo& peer) {
         qel::platform::syncPath(CSyncConstants::runningFolder(syncFolder()));
 }
 
+void CWriterTLS::_know(const CReplicatePeerInfo& peer) {
+    const std::string storage = _controller->storagePath();
+    const std::string mark = CSyncConstants::knownMark(storage, peer.logdir());
+    if (CStat::exists(mark))
+        return;
+    const std::string folder = CSyncConstants::knownFolder(storage);
+    if (!CStat::isDirectory(folder) && CSyncConstants::makeFolder(folder) != 0)
+        return;
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void CWriterTLS::_forget(const CReplicatePeerInfo& peer) {
+    ::unlink(CSyncConstants::knownMark(_controller->storagePath(), peer.logdir()).c_str());
+}
+
 void CWriterTLS::dispatch() {
+    // A peer whose index no heartbeat gave yet takes it from its console's answer, so that
+    // what came from it is not written back to it.
+    bool learned = false;
+    for (auto& [id, target] : _targets) {
+        const auto publisher = _publishers.find(id);
+        if (target.peer().serverIndex() != -1 || publisher == _publishers.end() ||
+            !publisher->second || publisher->second->peerIndex() < 0)
+            continue;
+        target.peer().setServerIndex(publisher->second->peerIndex());
+        learned = true;
+    }
+    if (learned)
+        _publishPeers();
     for (auto& entry : _targets) {
         try {
             entry.second.reopen();

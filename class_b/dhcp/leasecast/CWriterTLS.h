@@ -3,6 +3,8 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "class_b/dhcp/leasecast/CWriterPeerSet.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include <cstdint>
@@ -53,6 +55,8 @@ public:
     std::string peerFolder(const CReplicatePeerInfo& peer) const;
     const std::map<int32_t, CWriterTarget>& targets() const { return _targets; }
     bool hasPublisher(int32_t peerId) const { return _publishers.count(peerId) != 0; }
+    /// The peers as other threads may ask about them, kept in step with the targets.
+    const CWriterPeerSet& peerSet() const { return _peerSet; }
 
     /// The default maker: a running CPublisherTask.
     static int startPublisher(CMasterController* controller, const std::string& folder,
@@ -72,10 +76,15 @@ private:
     /// changes that could not be written) makes the peer owe a full copy before its logs.
     void _mark(int32_t peerId, const CWriterTarget& target);
     void _unmark(const CReplicatePeerInfo& peer);
+    /// Remembers that the peer's folder was made (CSyncConstants::knownMark); a failure only
+    /// costs the warning of a later start.
+    void _know(const CReplicatePeerInfo& peer);
+    void _forget(const CReplicatePeerInfo& peer);
+    void _publishPeers();
     std::string _markPath(const CReplicatePeerInfo& peer) const;
 
     CMasterController* _controller;
-    int32_t _interval = 5;
+    int32_t _interval = CSyncConstants::defaultInterval;
     uint32_t _maxRecords;
     uint32_t _maxBytes;
     std::map<int32_t, CWriterTarget> _targets;
@@ -85,6 +94,7 @@ private:
     std::set<int32_t> _marked;
     /// Peers that owe a full copy: their marks stay.
     std::set<int32_t> _owing;
+    CWriterPeerSet _peerSet;
 };
 
 } // namespace qel

@@ -47,6 +47,8 @@ public:
 
     /// For the writer thread only.
     CWriterTLS& state() { return *_state; }
+    /// From any thread.
+    const CWriterPeerSet& peerSet() const { return _state->peerSet(); }
 
 private:
     void _open() override;

@@ -836,7 +836,8 @@ TEST_F(CRConsoleServerController, TakesPasswordModeAndPortFromTheConfiguration) 
     server.registerQuery(controller);
     std::string answer;
     ASSERT_TRUE(controller.lookupQueryResponse("config_port", 11, answer));
-    EXPECT_EQ(answer, std::to_string(port));
+    // The mode is blowfish; the host names its index (0 without "system.index").
+    EXPECT_EQ(answer, std::to_string(port) + ",,index=0");
 
     const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
     PeerClient client("from the key file");

@@ -9,8 +9,8 @@
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
 using qel::host::test::makePeers;
+using qel::host::test::PeerClient;
 using qel::host::test::reached;
+using qel::host::test::record;
 using qel::host::test::serves;
 using qel::host::test::startBoth;
 using qel::host::test::started;
-using qel::host::test::PeerClient;
-using qel::host::test::record;
 
 namespace fs = std::filesystem;
 
@@ -412,10 +412,10 @@ Lines keyValues(HostSetup& h) {
     return h.rows("KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY");
 }
 
-/// Both hosts run and A adds Y, which reaches B, as do the first full copies; then the other host stops, and `changing` (A
-/// or B) applies its change of Y, which waits in its log, and stops too. Returns once the clock
-/// is past that change's stored time (times have whole seconds), so that a change made next is
-/// the later one.
+/// Both hosts run and A adds Y, which reaches B, as do the first full copies; then the other host
+/// stops, and `changing` (A or B) applies its change of Y, which waits in its log, and stops too.
+/// Returns once the clock is past that change's stored time (times have whole seconds), so that a
+/// change made next is the later one.
 void changeWhileThePeerIsDown(HostSetup& a, HostSetup& b, HostSetup& changing,
                               const std::string& change) {
     const bool onA = &changing == &a;
@@ -576,8 +576,10 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
     }
     EXPECT_EQ(keyValues(a), Lines{});
     EXPECT_EQ(keyValues(b), Lines{});
-    EXPECT_EQ(b.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"), Lines{"keyvalue|2"});
-    EXPECT_EQ(a.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"), Lines{"keyvalue|2"});
+    EXPECT_EQ(b.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"),
+              Lines{"keyvalue|2"});
+    EXPECT_EQ(a.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"),
+              Lines{"keyvalue|2"});
 }
 
 // Two hosts that become each other's peers exchange full copies. Each copied object carries
@@ -588,12 +590,15 @@ TEST(QelhostReplication, AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDelet
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     const int64_t t = qel::CTimeT::now().value() - 600;
-    const auto at = [](int64_t time) { return "_event_time=" + qel::CTimeT(time).dateUTC() + "\n"; };
+    const auto at = [](int64_t time) {
+        return "_event_time=" + qel::CTimeT(time).dateUTC() + "\n";
+    };
     load(a, {"set_context=4", record("add", "x", at(t) + "class=c\nkey=x\nvalue=older-on-a\n", 1),
              record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1),
              record("del", "y", at(t + 60), 1)});
-    load(b, {"set_context=4", record("add", "x", at(t + 30) + "class=c\nkey=x\nvalue=newer-on-b\n", 2),
-             record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1)});
+    load(b,
+         {"set_context=4", record("add", "x", at(t + 30) + "class=c\nkey=x\nvalue=newer-on-b\n", 2),
+          record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1)});
     ASSERT_EQ(keyValues(a), Lines{"x|older-on-a"});
     ASSERT_NO_FATAL_FAILURE(exchangeFirstCopies(a, b));
     EXPECT_EQ(keyValues(a), Lines{"x|newer-on-b"});
@@ -605,8 +610,9 @@ TEST(QelhostReplication, AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDelet
 } // namespace
 
 // Once the hosts have their copies, B adds X while A is down; A, started before B's change
-// reaches it, deletes X, which it does not have. The deletion deletes nothing and is no peer's: B's add, when it comes, holds on
-// both hosts (a deletion kept only on A would call it stale there and leave the hosts apart).
+// reaches it, deletes X, which it does not have. The deletion deletes nothing and is no peer's: B's
+// add, when it comes, holds on both hosts (a deletion kept only on A would call it stale there and
+// leave the hosts apart).
 TEST(QelhostReplication, ADeletionOfWhatTheHostDoesNotHaveLeavesThePeersChange) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
@@ -674,12 +680,7 @@ TEST(QelhostReplication, APlugInsDeletionHoldsAgainstAnOlderChangeThatArrivesAft
         serves(*hostB);
         // B's change reaches A after A's deletion.
         reached(*hostB, b, "a", 0, 120);
-        // A tried B while B was down: started again, it reaches B at once instead of after its
-        // console client's query time-out.
-        stopped(*hostA);
-        EXPECT_EQ(hostA->linesHolding("rejected command 'sync_keyvalue"), 0u) << hostA->output();
-        hostA = started(a);
-        serves(*hostA);
+        // A tried B while B was down, and reaches it within seconds of its console answering.
         reached(*hostA, a, "b", 0, 120);
         // A answered B's change stale; applied, it would go on to B, which refuses it there.
         EXPECT_EQ(hostB->linesHolding("rejected command 'sync_keyvalue\\x0A_event_operation="

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ namespace {
 constexpr int kKeyValues = 120;
 
 // The record class of each class the source holds here, and the table its rows are in.
-// The built-in domains and groups are in every new database, so they are copied too.
+// The built-in domains and groups are in every new database, alike: the copy leaves them out.
 const std::map<std::string, std::string> kTables = {
     {"domain", "qel_domains"},     {"domain_group", "qel_domain_groups"},
     {"keyvalue", "qel_keyvalues"}, {"user_account", "qel_user_accounts"},
@@ -105,6 +106,12 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         counts[recordClass] = std::stoul(rows[0]);
     }
     EXPECT_EQ(counts["keyvalue"], static_cast<size_t>(kKeyValues));
+    // The built-in domains and groups, which every host stores alike, stay out of the copy.
+    std::map<std::string, size_t> copied = counts;
+    copied["domain"] -= 3;
+    copied["domain_group"] -= 3;
+    for (auto it = copied.begin(); it != copied.end();)
+        it = it->second == 0 ? copied.erase(it) : std::next(it);
     // C becomes A's peer while C is down, so that the copy waits in A's "resync" folder.
     EXPECT_EQ(a.isql(peerRow(c, "c")), "");
     const std::string resync = a.folder.file("storage/sync/c/resync");
@@ -115,8 +122,8 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         << hostA.output();
     // One closed log per class, each with as many records as the source has rows.
     const Dumped copy = dumped(resync);
-    EXPECT_EQ(copy.records, counts);
-    EXPECT_EQ(copy.fileClasses.size(), counts.size());
+    EXPECT_EQ(copy.records, copied);
+    EXPECT_EQ(copy.fileClasses.size(), copied.size());
     for (const std::string& classes : copy.fileClasses)
         EXPECT_EQ(std::count(classes.begin(), classes.end(), '|'), 2) << classes;
     // A change made after the copy waits behind it: sent first, it would be overwritten.
@@ -135,7 +142,7 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostC.output();
         // The copy's logs, then the ordinary one, each acknowledged.
-        EXPECT_TRUE(hostA.readUntilCount("has processed file", counts.size() + 1, 180000))
+        EXPECT_TRUE(hostA.readUntilCount("has processed file", copied.size() + 1, 180000))
             << hostA.output();
         EXPECT_TRUE(a.drained("c"));
         // The empty "resync" folder goes at a later tick.

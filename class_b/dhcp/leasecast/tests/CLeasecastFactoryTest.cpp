@@ -4,6 +4,7 @@
 #include "class_a/extended/tests/support/FakeSystemBus.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/tests/support/FakeContext.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakePeerSource.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
@@ -190,6 +191,10 @@ TEST(LeasecastFactory, AReleaseKeepsTheWriterForAReceiverThatOutlivesItsStop) {
     FactoryFixture f;
     auto finder = std::make_shared<leasecast::test::GatedObjectFinder>();
     f.factory.setObjectFinder(finder);
+    // A peer for the changes (nobody answers there): a change no peer takes is not read.
+    auto peers = std::make_shared<qel::test::FakePeerSource>();
+    peers->set({"target=127.0.0.1:9\nlogdir=peer\noid=1\nclasses=*\nenabled=true\n"});
+    f.factory.setReplicatePeerSource(peers);
     f.factory.baseInstance(&f.v4);
     // Held here, so that a writer stopped too early is refused to, not freed under the receiver.
     const auto writer = f.factory.writer();

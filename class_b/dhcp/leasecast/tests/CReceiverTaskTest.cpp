@@ -51,7 +51,13 @@ struct HeldReceiver {
     HeldReceiver()
         : context(&storage.controller, 4, &bus), writer(&storage.controller, noPublisher),
           finder(std::make_shared<GatedObjectFinder>()),
-          receiver(&context, nullptr, &writer, std::make_shared<FakePeerSource>(), finder) {}
+          receiver(&context, nullptr, &writer, onePeer(), finder) {}
+    /// A peer for the changes: a change that no peer takes is not read at all.
+    static std::shared_ptr<FakePeerSource> onePeer() {
+        auto peers = std::make_shared<FakePeerSource>();
+        peers->set({"target=peer\nlogdir=peer\noid=1\nclasses=*\nenabled=true\n"});
+        return peers;
+    }
     /// Starts both; the first event's lookup holds the receiver's thread, the others queue
     /// behind it.
     void startHeld(int32_t events) {

@@ -153,7 +153,9 @@ TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndStayBelowTheSyncFolder) {
         f.writer.addPeer(id++, CReplicatePeerInfo(map), "");
         EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder(folder))) << logdir;
     }
-    EXPECT_EQ(StorageFixture::names(f.folder.path()), std::vector<std::string>{"sync"});
+    // Beside the sync folder only the marks of the folders made.
+    EXPECT_EQ(StorageFixture::names(f.folder.path()),
+              (std::vector<std::string>{"sync", "sync.known"}));
     EXPECT_FALSE(std::filesystem::exists(f.folder.path("escape")));
 }
 
@@ -237,7 +239,7 @@ TEST(WriterConfig, ABadIntervalIsReportedAndTheIntervalStays) {
         const char* text;
         int32_t interval;
     };
-    const IntervalCase cases[] = {{"30", 30}, {"abc", 5}, {"", 5}, {"99999999999", 5}};
+    const IntervalCase cases[] = {{"30", 30}, {"abc", 1}, {"", 1}, {"99999999999", 1}};
     for (const auto& c : cases) {
         StorageFixture storage;
         storage.controller.config()->set("sync.interval", c.text);
