@@ -50,9 +50,6 @@ namespace {
 const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
 constexpr int kKeys = 1000;
 constexpr int kBindings = 300;
-/// Whether the built-in domains, groups and their links are compared as well: off while each
-/// host keeps its own times of the built-in groups and its own links of the built-in domains.
-constexpr bool kCompareBuiltIns = false;
 
 /// A key/value change as the host's own console takes it: without "_event_server" it is the
 /// receiving host's own. `domains` is the domain field's line, if any.
@@ -233,12 +230,6 @@ std::map<std::string, std::pair<Lines, Lines>> everyTable(HostSetup& a, HostSetu
             where = " WHERE DELETED = 1";
         // Each host's own peers, which do not replicate.
         if (table == "QEL_REP_PEERS")
-            continue;
-        // The built-in domains' and groups' rows and their links, until both hosts give them
-        // the same times and links.
-        if (!kCompareBuiltIns && (table == "QEL_DOMAIN_GROUPS" || table == "QEL_DOMAINS"))
-            where = " WHERE OID > 2";
-        if (!kCompareBuiltIns && table == "QEL_BI_DOMGRP_LINKS")
             continue;
         const std::string query = select + " FROM " + table + where + " ORDER BY " + select;
         rows[table] = {a.rows(query), b.rows(query)};
