@@ -41,6 +41,9 @@ test-asan: build-asan
 # holds more than the 64 locks at once that the sanitizer can track.
 TSAN_LABELS ?= ace_ext extended rconsole_base loadsplit pulsewire tallyhook fanshare
 TSAN_ENGINE_LABELS ?= leasecast host_replication
+# The engine labels' tests run one or two hosts of many threads each, several times slower under
+# the sanitizer: half as many run at once, so that the build's time factor covers their waits.
+TSAN_ENGINE_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 TSAN_OPTIONS_BASE = suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1
 tsan_labels = '^($(subst $(eval) ,|,$(strip $(1))))$$'
 
@@ -52,7 +55,7 @@ tsan: build-tsan
 	TSAN_OPTIONS="$(TSAN_OPTIONS_BASE)" \
 	  ctest --test-dir build-tsan -j $(JOBS) -L $(call tsan_labels,$(TSAN_LABELS)) --output-on-failure --timeout 900
 	TSAN_OPTIONS="$(TSAN_OPTIONS_BASE) detect_deadlocks=0" \
-	  ctest --test-dir build-tsan -j $(JOBS) -L $(call tsan_labels,$(TSAN_ENGINE_LABELS)) --output-on-failure --timeout 900
+	  ctest --test-dir build-tsan -j $(TSAN_ENGINE_JOBS) -L $(call tsan_labels,$(TSAN_ENGINE_LABELS)) --output-on-failure --timeout 900
 
 # A short bounded run of every fuzz target (libFuzzer with ASan and UBSan); each packet target
 # runs FUZZ_PACKET_INPUTS inputs, or FUZZ_PACKET_SECONDS if that comes first.

@@ -62,6 +62,9 @@ public:
     /// Sockets and host name, configuration and merge file, logger, settings, key file,
     /// plug-ins; every failure reaches the caller.
     virtual int start();
+    /// config() to exceptionFacade() are called from any thread at once: the plug-ins' task
+    /// threads, and the threads a task starts (a full copy's page workers call beforeConfigRead
+    /// and config as each opens its database session). An implementation must be safe there.
     /// The process configuration; every call through the pointer holds its mutex.
     virtual ConfigPtr config() = 0;
     virtual qel::CILogger* logger() = 0;

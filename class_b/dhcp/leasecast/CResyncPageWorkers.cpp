@@ -27,8 +27,7 @@ constexpr int32_t kLastKey = std::numeric_limits<int32_t>::max();
 } // namespace
 
 CResyncPageWorkers::CResyncPageWorkers(CIDHCPContext* context, qel::CPrstContext& names,
-                                       bool sharedConnections, size_t threads,
-                                       int32_t runBatches)
+                                       bool sharedConnections, size_t threads, int32_t runBatches)
     : _context(context), _names(names), _shared(sharedConnections), _threads(threads),
       _runBatches(std::max(runBatches, 1)),
       _runRows(_runBatches * CIGenericObjectDump::kBatchSize) {}
@@ -54,9 +53,12 @@ bool CResyncPageWorkers::begin(CIGenericObjectDump& dump, const CProtocolFamily&
             return false;
         std::erase_if(_runs, [](const std::shared_ptr<Run>& run) { return !run->taken; });
         _toCopy.wait(guard, [&] {
-            return std::all_of(_runs.begin(), _runs.end(),
+            return _stopping ||
+                   std::all_of(_runs.begin(), _runs.end(),
                                [](const std::shared_ptr<Run>& run) { return run->done; });
         });
+        if (_stopping)
+            return false;
         _runs.clear();
     }
     int32_t key = 0;
@@ -105,7 +107,9 @@ bool CResyncPageWorkers::_start() {
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> guard(_lock);
-        _toCopy.wait(guard, [&] { return _ready == _pool.size(); });
+        _toCopy.wait(guard, [&] { return _stopping || _ready == _pool.size(); });
+        if (_stopping && _ready < _pool.size())
+            return false;
         failure = _setUpFailure;
     }
     if (failure) {
@@ -134,7 +138,11 @@ bool CResyncPageWorkers::next(std::vector<std::string>& records, int32_t& lastKe
         if (_runs.empty())
             return false;
         const std::shared_ptr<Run> run = _runs.front();
-        _toCopy.wait(guard, [&] { return !run->batches.empty() || run->done; });
+        _toCopy.wait(guard, [&] { return _stopping || !run->batches.empty() || run->done; });
+        if (_stopping)
+            QEL_THROW(CException, "CResyncPageWorkers::next",
+                      CMessage("Cannot read the copy's next batch."),
+                      CMessage("The copy was stopped."));
         if (!run->batches.empty()) {
             Batch& batch = run->batches.front();
             records = std::move(batch.records);
@@ -163,6 +171,15 @@ void CResyncPageWorkers::stop() {
     std::lock_guard<std::mutex> guard(_lock);
     _runs.clear();
     _running = 0;
+}
+
+void CResyncPageWorkers::interrupt() {
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _stopping = true;
+    }
+    _toWorkers.notify_all();
+    _toCopy.notify_all();
 }
 
 void CResyncPageWorkers::_work() {

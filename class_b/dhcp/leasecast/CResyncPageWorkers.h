@@ -28,7 +28,8 @@ class CPrstContext;
 /// ahead at most, each holding a run's batches unread at most (a run grows when rows are added
 /// to its range while it is read, as the last, open-ended one does on a busy server). A
 /// batch's failure reaches the copy's thread after the batches before it.
-/// The copy's thread calls every public operation; the threads start at the first begin.
+/// The copy's thread calls every public operation but interrupt; the threads start at the first
+/// begin.
 class CResyncPageWorkers {
 public:
     /// Batches in a run, and runs read ahead for each thread.
@@ -52,6 +53,10 @@ public:
     /// Ends the threads (each ends its transaction and closes its session); what was read
     /// ahead is dropped. Done by the destructor too.
     void stop();
+    /// From any thread: the workers end their runs, and a wait of the copy's thread for them
+    /// ends at once (next throws, begin gives false), so that a stop of the copy need not wait
+    /// for a batch the workers are still reading. stop() still ends the threads.
+    void interrupt();
 
     /// Threads started and running.
     size_t running() const;

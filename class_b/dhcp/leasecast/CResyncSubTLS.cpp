@@ -53,7 +53,7 @@ CResyncSubTLS::CResyncSubTLS(const CResyncJob& job)
 CResyncSubTLS::~CResyncSubTLS() {
     // The session belongs to the sub-task's thread, which closed it; each worker closes its
     // own.
-    _workers.reset();
+    _dropWorkers();
     _current.reset();
     _dumps.clear();
     _initializer.reset();
@@ -112,9 +112,12 @@ void CResyncSubTLS::open() {
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());
     const size_t cores = std::thread::hardware_concurrency();
-    if (cores > 1)
-        _workers = std::make_unique<CResyncPageWorkers>(context, _prstContext->prstContext(),
-                                                        shared, kWorkers);
+    if (cores > 1) {
+        auto workers = std::make_unique<CResyncPageWorkers>(context, _prstContext->prstContext(),
+                                                            shared, kWorkers);
+        std::lock_guard<std::mutex> guard(_workersLock);
+        _workers = std::move(workers);
+    }
     try {
         _queueDumps();
         beginTransaction();
@@ -244,9 +247,24 @@ void CResyncSubTLS::close() {
         }
     }
     _initializer.reset();
-    _workers.reset();
+    _dropWorkers();
     _prstContext.reset();
     _job.releaseContext();
+}
+
+void CResyncSubTLS::interrupt() {
+    std::lock_guard<std::mutex> guard(_workersLock);
+    if (_workers)
+        _workers->interrupt();
+}
+
+void CResyncSubTLS::_dropWorkers() {
+    std::unique_ptr<CResyncPageWorkers> workers;
+    {
+        std::lock_guard<std::mutex> guard(_workersLock);
+        workers = std::move(_workers);
+    }
+    workers.reset();
 }
 
 void CResyncSubTLS::beginTransaction() {

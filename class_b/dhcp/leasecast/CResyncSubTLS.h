@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class CPrstDBSession;
 /// job's context, the dumps still to run (worked from the back) and the one being written,
 /// and the re-sync log in the peer's "resync" folder. One read-only database transaction
 /// spans the whole job; the workers that read the address bindings ahead keep one each, read
-/// committed as the job's own. Used on the sub-task's thread only.
+/// committed as the job's own. Used on the sub-task's thread only, but for interrupt.
 class CResyncSubTLS {
 public:
     /// The default limits of a closed file, well inside what a peer takes in one transaction.
@@ -53,6 +54,9 @@ public:
     /// Ends the transaction, drops the dumps not run, releases the session and the job's
     /// context. Safe after a failed open and when called twice.
     void close();
+    /// From any thread, for a stop: a step waiting for the workers ends at once with a
+    /// CException (see CResyncPageWorkers::interrupt).
+    void interrupt();
 
     void beginTransaction();
     void commitTransaction();
@@ -73,6 +77,8 @@ private:
     /// Closes a working file that has no room for another batch; the class goes on in a new
     /// file, which starts with its context record.
     void _closeFullFile();
+    /// Ends and deletes the workers, out of interrupt's way.
+    void _dropWorkers();
 
     CResyncJob _job;
     qel::CPrstDBSession* _session = nullptr;
@@ -80,8 +86,10 @@ private:
     std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::deque<std::unique_ptr<CIGenericObjectDump>> _dumps;
     std::unique_ptr<CIGenericObjectDump> _current;
-    /// Read the address bindings ahead on threads of their own; none on one core.
+    /// Read the address bindings ahead on threads of their own; none on one core. The lock
+    /// guards the pointer against interrupt.
     std::unique_ptr<CResyncPageWorkers> _workers;
+    std::mutex _workersLock;
     CWriterTarget _log;
     bool _inTransaction = false;
     bool _closed = false;

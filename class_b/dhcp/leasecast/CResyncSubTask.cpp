@@ -59,6 +59,14 @@ void CResyncSubTask::_fail() {
     _finished = true;
 }
 
+int CResyncSubTask::stop() {
+    if (!isTaskThread()) {
+        _interrupted = true;
+        _state->interrupt();
+    }
+    return CLeasecastTask::stop();
+}
+
 int CResyncSubTask::handle_timeout(const ACE_Time_Value&, const void*) {
     if (_finished.load())
         return 0;
@@ -69,6 +77,9 @@ int CResyncSubTask::handle_timeout(const ACE_Time_Value&, const void*) {
             _finished = true;
         return 0;
     } catch (const CException&) {
+        // A step the stop interrupted: the loop ends and the state closes.
+        if (_interrupted.load())
+            return 0;
         CLeasecastLog::reportCaught(masterController());
     } catch (const std::exception& e) {
         CLeasecastLog::log(masterController(), CException::Error,

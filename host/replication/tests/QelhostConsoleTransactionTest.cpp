@@ -85,7 +85,7 @@ TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
         const uint64_t open = residentBytes(host.pid());
         ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
             << peer.message();
-#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         EXPECT_LT(open, before + 2 * bytes) << "grew by " << (open - before) << " for " << bytes;
 #else
         static_cast<void>(open);
@@ -96,6 +96,10 @@ TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues"), Lines{"2020"});
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
+                    "memory resident and its shadow grows with every byte the host touches.";
+#endif
 }
 
 // A transaction open longer than "rconsole.transaction.timeout" is rolled back and logged even
@@ -157,7 +161,7 @@ TEST(QelhostConsoleTransaction, SigtermWhileATransactionAppliesStopsTheHostAndAp
     const auto took = std::chrono::steady_clock::now() - signalled;
     sender.join();
     EXPECT_EQ(status, 0) << host.output();
-    EXPECT_LT(took, std::chrono::seconds(10)) << host.output();
+    EXPECT_LT(took, std::chrono::seconds(10) * qel::test::timeFactor()) << host.output();
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"), Lines{"0"});
 }
 
@@ -186,7 +190,7 @@ TEST(QelhostConsoleTransaction, SigtermAfterALargeTransactionCommittedStopsTheHo
     const int status = host.wait();
     const auto took = std::chrono::steady_clock::now() - signalled;
     EXPECT_EQ(status, 0) << host.output();
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, std::chrono::seconds(10) * qel::test::timeFactor());
     if (host.linesHolding("queued commands not run") > 0) {
         EXPECT_GE(host.linesHolding("could not take every change: each replication peer gets a "
                                     "full copy when the plug-in starts again."),

@@ -220,7 +220,7 @@ TEST(QelhostDurable, AHostKilledWithPartOfATransactionInItsLogGivesItsPeerEveryC
     // test waits for the logs to be sent.
     Crash crash;
     crash.killWhen = [](const HostSetup& a) {
-        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60),
+        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60) * qel::test::timeFactor(),
                                           [&] { return loggedBytes(a) > 256 * 1024; }));
     };
     expectEveryAddAfter(crash);
@@ -274,7 +274,7 @@ TEST(QelhostDurable, ADeletionAcknowledgedRightBeforeAKillHoldsAgainstTheOlderAd
     crash.interval = "3600";
     crash.before = [](HostSetup& h) {
         h.send(adds("gone", 1, 1));
-        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60),
+        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60) * qel::test::timeFactor(),
                                           [&] { return loggedBytes(h) > 0; }));
     };
     crash.commands.insert(crash.commands.end() - 1, record("del", "gone0", "", 9));

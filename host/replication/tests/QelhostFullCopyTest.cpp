@@ -205,7 +205,11 @@ void copyWithinBoundedMemory(int count, double bound) {
     // The peer's growth is what it holds at once (its database's pages, the events of a
     // committed file waiting for its receiver, a few bytes of each), not every object it wrote
     // nor a query specification per event.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
+#else
+    static_cast<void>(bound);
+#endif
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
@@ -213,6 +217,10 @@ void copyWithinBoundedMemory(int count, double bound) {
     EXPECT_EQ(pair.c.rows(std::string("COUNT(*) FROM ") + KIND::table),
               Lines{std::to_string(count)});
     EXPECT_EQ(pair.c.rows(KIND::values), pair.a.rows(KIND::values));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
+                    "memory resident and its shadow grows with every byte the host touches.";
+#endif
 }
 
 /// Each test copies thousands of records.
@@ -246,6 +254,11 @@ TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
 // copy again once it runs: the peer ends with every record once.
 TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "A copy of this size sent twice takes the sanitizer's build longer than its "
+                    "time-out: each copy of memory in the database engine is checked against "
+                    "the suppressions there.";
+#endif
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
@@ -264,7 +277,8 @@ TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSe
         const auto signalled = std::chrono::steady_clock::now();
         hostA.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10))
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled,
+                  std::chrono::seconds(10) * qel::test::timeFactor())
             << hostA.output();
         hostC.signal(SIGTERM);
         EXPECT_EQ(hostC.wait(), 0) << hostC.output();
@@ -301,6 +315,11 @@ TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSe
 // records, or one of its last records failing) leaves the peer no row of it: the transaction is
 // rolled back as a whole, as the peer's database shows afterwards.
 TEST_F(QelhostFullCopy, ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "A copy of this size sent twice takes the sanitizer's build longer than its "
+                    "time-out: each copy of memory in the database engine is checked against "
+                    "the suppressions there.";
+#endif
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");

@@ -4,6 +4,7 @@
 // makes a change on each, the change reaches the other host, and the script stops the pair. The
 // databases are read with isql once the hosts are stopped (they are the hosts' own while they run).
 #include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostTestSupport.h"
 
@@ -131,10 +132,11 @@ private:
     }
 };
 
-/// Polls the condition until it holds or the minutes pass; each look may itself take a while
-/// (a query that gets no answer waits ten seconds).
+/// Polls the condition until it holds or the minutes (times the build's time factor) pass; each
+/// look may itself take a while (a query that gets no answer waits ten seconds).
 bool within(int minutes, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::minutes(minutes) * qel::test::timeFactor();
     while (std::chrono::steady_clock::now() < deadline) {
         if (done())
             return true;

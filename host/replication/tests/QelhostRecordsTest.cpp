@@ -393,12 +393,18 @@ TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll
                 << run.output.substr(0, 2000);
         }
         // What the host held stays well below the huge line it passed over or refused.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         EXPECT_LT(run.peakKib, baseline.peakKib + static_cast<long>(kHuge / 1024 / 2))
             << "baseline " << baseline.peakKib << " KiB";
+#endif
         EXPECT_EQ(setup.rows("KKEY, CAST(SUBSTRING(KVALUE FROM 1 FOR 1) AS VARCHAR(8)) FROM "
                              "qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
                   c.keys);
     }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
+                    "memory resident and its shadow grows with every byte the host touches.";
+#endif
 }
 
 /// Applies the records, takes the settings that begin with any of the prefixes out of the

@@ -395,7 +395,8 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(), 0) << host.output();
     // Far below the console client's 60-second time-outs.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              std::chrono::seconds(10) * qel::test::timeFactor());
     const std::string kept = closedLogs();
     EXPECT_NE(kept.find("value=kept\n"), std::string::npos) << kept;
 }

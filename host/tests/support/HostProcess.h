@@ -1,5 +1,6 @@
 // host/tests/support/HostProcess.h
 #pragma once
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,10 @@
 #include <mutex>
 #include <spawn.h>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -86,9 +87,11 @@ public:
         }
     }
     /// Reads standard error until at least count lines hold the text (true), or until the
-    /// pipe ends or nothing more comes within the limit (false).
+    /// pipe ends or nothing more comes within the limit (false). The limit is the plain
+    /// build's: it grows by the build's time factor.
     bool readUntilCount(const std::string& text, size_t count, int limitMs = 120000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(limitMs) * qel::test::timeFactor();
         for (;;) {
             if (linesHolding(text) >= count)
                 return true;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ struct LogEntry {
     int batch; // 0 for log calls, else the number of the logExceptions call (from 1)
 };
 
-/// Keeps every call, in order, with the formatted texts.
+/// Keeps every call, in order, with the formatted texts; safe to call from several threads.
 class RecordingLogger : public CILogger {
 public:
     void open() override { ++opened; }
@@ -68,10 +69,10 @@ public:
         return out;
     }
 
-    int opened = 0;
-    int closed = 0;
-    int batches = 0;
-    int textCalls = 0;
+    std::atomic<int> opened{0};
+    std::atomic<int> closed{0};
+    std::atomic<int> batches{0};
+    std::atomic<int> textCalls{0};
     std::vector<size_t> batchSizes;
     std::vector<LogEntry> entries;
 
@@ -80,7 +81,9 @@ private:
 };
 
 /// A controller with a configuration file of its own, a recording logger and a program file
-/// name that a test may set.
+/// name that a test may set. The framework calls it from other threads than the test's (a full
+/// copy's page workers each read the configuration as they open their sessions), so its
+/// counters are atomic.
 class TestController : public CMasterController {
 public:
     explicit TestController(const std::string& configFile = std::string())
@@ -97,7 +100,7 @@ public:
     CConfig& settings() { return _config; }
 
     RecordingLogger recorder;
-    int beforeReads = 0;
+    std::atomic<int> beforeReads{0};
     std::string programFile; // empty: the real one
 
 protected:

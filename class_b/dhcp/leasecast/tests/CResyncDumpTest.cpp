@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -1670,6 +1671,64 @@ TEST_F(CResyncPageWorkersTest, ARunThatGrowsWhileItIsReadWaitsForTheCopy) {
     EXPECT_EQ(copied, expected);
     // The runs ahead (four of two batches) and a batch on the way in each worker.
     EXPECT_LE(mostAhead.load(), 4 * 2 + 2);
+}
+
+// A stop of the sub-task interrupts the copy's wait for a batch that a worker is still reading
+// (held here until the copy's wait has ended): the step fails at once with the stop as its
+// reason, and the workers end once their reads return.
+TEST_F(CResyncPageWorkersTest, AnInterruptEndsTheCopysWaitForABatchAWorkerStillReads) {
+    auto table = keys(437);
+    const int32_t after = 150;
+    std::mutex held;
+    std::condition_variable change;
+    bool inRead = false;
+    bool released = false;
+    table->reading = [&](int32_t first) {
+        // The first run's first batch, the one the copy waits for.
+        if (first != after + 1)
+            return;
+        std::unique_lock<std::mutex> guard(held);
+        inRead = true;
+        change.notify_all();
+        change.wait(guard, [&] { return released; });
+    };
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> guard(held);
+            released = true;
+        }
+        change.notify_all();
+    };
+    const std::unique_ptr<CIDHCPContext> context(newContext(4));
+    CResyncPageWorkers workers(context.get(), _context->prstContext(), false, 2, 2);
+    MemoryKeysDump dump(table);
+    ASSERT_TRUE(workers.begin(dump, CProtocolFamily(4), after));
+    std::promise<std::string> ended;
+    std::future<std::string> outcome = ended.get_future();
+    std::thread copy([&] {
+        std::vector<std::string> batch;
+        int32_t last = -1;
+        try {
+            workers.next(batch, last);
+            ended.set_value("batch " + std::to_string(last));
+        } catch (CException& e) {
+            ended.set_value(e.message().text() + " / " + e.reason().text());
+        }
+    });
+    {
+        std::unique_lock<std::mutex> guard(held);
+        change.wait(guard, [&] { return inRead; });
+    }
+    workers.interrupt();
+    // Without the interrupt the copy waits for the held read, which only this test ends.
+    const bool endedWhileRead =
+        outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release();
+    copy.join();
+    EXPECT_TRUE(endedWhileRead);
+    EXPECT_EQ(outcome.get(), "Cannot read the copy's next batch. / The copy was stopped.");
+    workers.stop();
+    EXPECT_EQ(workers.running(), 0u);
 }
 
 // A worker that cannot make its session fails the copy's begin with its reason; every thread

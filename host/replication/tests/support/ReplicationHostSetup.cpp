@@ -2,6 +2,7 @@
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include "class_a/standard/tests/support/Eventually.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 
 #include <chrono>
 #include <fstream>
@@ -152,7 +153,8 @@ bool HostSetup::isDrained(const fs::path& dir) {
 }
 
 bool HostSetup::eventually(int tenths, const std::function<bool()>& done) {
-    return qel::test::eventually(std::chrono::milliseconds(100) * tenths, done);
+    return qel::test::eventually(std::chrono::milliseconds(100) * tenths * qel::test::timeFactor(),
+                                 done);
 }
 
 std::string record(const std::string& operation, const std::string& key, const std::string& fields,

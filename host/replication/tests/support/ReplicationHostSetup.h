@@ -60,7 +60,7 @@ public:
     /// Whether the peer folder holds nothing but an empty working log.
     static bool isDrained(const fs::path& dir);
     /// Polls the condition every 100 ms; false when it did not hold within the tenths of a
-    /// second.
+    /// second, times the build's time factor.
     static bool eventually(int tenths, const std::function<bool()>& done);
     static bool eventually(const std::function<bool()>& done) { return eventually(1200, done); }
 
