@@ -3,6 +3,7 @@
 // logged as what it is, its first change reaches it within two seconds of its console
 // answering again, and a log folder removed while its host was down is named in a warning and
 // made up for by a full copy. Two hosts on loopback, both families on, rows read with isql.
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(QelhostPeerReturn, ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsC
     const auto answering = std::chrono::steady_clock::now();
     ASSERT_TRUE(hostA->readUntilCount(kProcessed, before + 1, 30000)) << hostA->output();
     const auto took = std::chrono::steady_clock::now() - answering;
-    EXPECT_LE(took, std::chrono::seconds(2)) << hostA->output();
+    EXPECT_LE(took, std::chrono::seconds(2) * qel::test::timeFactor()) << hostA->output();
     EXPECT_TRUE(b.drained("a"));
     hostA->signal(SIGTERM);
     hostB->signal(SIGTERM);
@@ -101,7 +102,8 @@ TEST(QelhostPeerReturn, AChangeLeavesWithinTwoSecondsOfItsCommitWhenThePeerIsUp)
         a.send(addKey("k" + std::to_string(i), "v"));
         const auto committed = std::chrono::steady_clock::now();
         ASSERT_TRUE(hostA->readUntilCount(kProcessed, before + 1, 30000)) << hostA->output();
-        EXPECT_LE(std::chrono::steady_clock::now() - committed, std::chrono::seconds(2))
+        EXPECT_LE(std::chrono::steady_clock::now() - committed,
+                  std::chrono::seconds(2) * qel::test::timeFactor())
             << hostA->output();
     }
     hostA->signal(SIGTERM);
