@@ -566,11 +566,7 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
         serves(*hostA);
         // A's change reaches B after B's deletion.
         reached(*hostA, a, "b", 0, 120);
-        // B tried A while A was down: started again, it reaches A at once instead of after its
-        // console client's query time-out.
-        stopped(*hostB);
-        hostB = started(b);
-        serves(*hostB);
+        // B's deletion, tried while A was down, reaches A once A is back.
         reached(*hostB, b, "a", 0, 120);
         stopped(*hostA);
         stopped(*hostB);
