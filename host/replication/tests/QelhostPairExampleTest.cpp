@@ -198,12 +198,12 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         const Outcome changed = pair.step(change);
         EXPECT_EQ(changed.status, 0) << changed.out;
         EXPECT_EQ(changed.out, "code=ack\n");
-        EXPECT_TRUE(within(2, [&] {
+        EXPECT_TRUE(within(2, [&, &host = host, &peer = peer] {
             return pair.logged(host, "has processed file") > sent && pair.drained(host, peer);
         })) << pair.folder.read(host + "/stderr.log");
         // The records name no origin: each is its host's own change, which the peer does not
         // send back.
-        EXPECT_TRUE(within(1, [&] { return pair.logged(peer, skipped) > echoes; }))
+        EXPECT_TRUE(within(1, [&, &peer = peer] { return pair.logged(peer, skipped) > echoes; }))
             << pair.folder.read(peer + "/stderr.log");
     }
 
@@ -264,7 +264,7 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
          {std::tuple<const Pair*, std::string, std::string>{&first, "127.0.0.2", "127.0.0.3"},
           {&second, "127.0.0.4", "127.0.0.5"}}) {
         SCOPED_TRACE(a);
-        EXPECT_TRUE(within(2, [&] {
+        EXPECT_TRUE(within(2, [&, pair = pair, &a = a, &b = b] {
             return pair->step(query + a + ":6767").out == "mode=servicing\tindex=1\n" &&
                    pair->step(query + b + ":6767").out == "mode=standby\tindex=2\n";
         }));
