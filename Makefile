@@ -32,9 +32,14 @@ test: build
 # crashes reading at exit ("Tracer caught signal 11"), as a database engine module's blocks
 # showed. Without the record, the blocks stay reachable through each thread's own table, so what
 # they hold is still not taken for a leak.
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The two-host tests start two or three hosts of many threads each, several times slower under
+# the sanitizer: ASAN_HOST_JOBS of them run at once, after the other labels, so that the build's
+# time factor covers their waits.
+ASAN_HOST_JOBS ?= $(shell echo $$(( ($(JOBS) + 2) / 3 )))
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(ASAN_HOST_JOBS) -L '^host_replication$$' --output-on-failure --timeout 900
 
 # ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
 # labels whose programs load the database engine run without deadlock detection: the engine
