@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
+#include "host/CHostFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,19 @@ void appendTime(std::string& out, std::chrono::system_clock::time_point time) {
     out.append(text, static_cast<size_t>(size));
 }
 
+// A whole line in as few writes as the system takes; a failing write drops the rest.
+void writeAll(int fd, const std::string& line) {
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
 std::string severityName(int level) {
     const std::string name = CException::severityNames(static_cast<uint32_t>(level));
     return name.empty() ? std::to_string(level) : name;
@@ -67,44 +81,85 @@ CHostLogger::~CHostLogger() {
     close();
 }
 
-void CHostLogger::open() {
+void CHostLogger::configure() {
     const std::string levels = _controller.config()->getOr(CConfigNames::keySystemLogLevels(), "");
     const uint32_t mask = levels.empty() ? DefaultMask : CException::severityMask(levels);
     const std::string locale = _controller.config()->getOr(CConfigNames::keySystemMsgLocale(), "");
-    std::string path = _controller.config()->getOr(kFileKey, "");
-    if (!path.empty() && path[0] != '/')
-        path = _controller.storagePath() + "/" + path;
     std::lock_guard<std::mutex> guard(_lock);
     _mask = mask;
     _locale = locale;
-    if (_file.is_open())
-        _file.close();
-    _filePath.clear();
-    if (path.empty())
-        return;
-    // Made private before the stream opens it, whatever the umask; an existing file is
-    // tightened as well.
-    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (made >= 0) {
-        const int tightened = ::fchmod(made, 0600) == 0 ? 0 : errno;
-        ::close(made);
-        if (tightened != 0)
-            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                             CMessage("Cannot make log file '%1' private.") << path, tightened);
-        _file.open(path, std::ios::app);
-    }
-    if (!_file.is_open()) {
+}
+
+std::string CHostLogger::configuredFile() {
+    std::string path = _controller.config()->getOr(kFileKey, "");
+    if (!path.empty() && path[0] != '/')
+        path = _controller.storagePath() + "/" + path;
+    return path;
+}
+
+int CHostLogger::_openFile(const std::string& path) {
+    // Relative to its folder and never through a link, which another user could have made
+    // point at any file; made private before anything is written, whatever the umask, and an
+    // existing file is tightened as well.
+    const int fd = CHostFolders::open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) {
         const int code = errno;
-        QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                         CMessage("Cannot open log file '%1'.") << path, code);
+        if (code == ELOOP)
+            QEL_THROW_STATIC(CException, "CHostLogger::open",
+                             CMessage("Cannot open log file '%1'.") << path,
+                             CMessage("It is a symbolic link, and the host follows no link in its "
+                                      "folders."));
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+                                CMessage("Cannot open log file '%1'.") << path, code);
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        QEL_THROW_STATIC(CException, "CHostLogger::open",
+                         CMessage("Cannot open log file '%1'.") << path,
+                         CMessage("Not a regular file."));
+    }
+    if (::fchmod(fd, 0600) != 0) {
+        const int code = errno;
+        ::close(fd);
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+                                CMessage("Cannot make log file '%1' private.") << path, code);
+    }
+    return fd;
+}
+
+void CHostLogger::open() {
+    configure();
+    const std::string path = configuredFile();
+    const int fd = path.empty() ? -1 : _openFile(path);
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = fd;
     _filePath = path;
+}
+
+bool CHostLogger::reopen() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        if (_fd < 0)
+            return false;
+        path = _filePath;
+    }
+    const int fd = _openFile(path);
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = fd;
+    return true;
 }
 
 void CHostLogger::close() {
     std::lock_guard<std::mutex> guard(_lock);
-    if (_file.is_open())
-        _file.close();
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = -1;
     _filePath.clear();
 }
 
@@ -169,9 +224,10 @@ void CHostLogger::_write(int level, const std::string& module, const std::string
     appendEscaped(line, text);
     line += '\n';
     std::lock_guard<std::mutex> guard(_lock);
+    // A standard error whose reader went away fails (SIGPIPE is ignored); the file goes on.
     std::cerr << line << std::flush;
-    if (_file.is_open())
-        _file << line << std::flush;
+    if (_fd >= 0)
+        writeAll(_fd, line);
 }
 
 } // namespace qel::host

@@ -3,7 +3,6 @@
 #include "class_a/extended/CILogger.h"
 
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -18,7 +17,7 @@ namespace qel::host {
 /// relative to the storage folder), to that file. The severities written are those of
 /// "system.log.levels"; messages are translated for "system.msg.locale" when the controller's
 /// store has a text. Control bytes other than tab are written as "\xNN"; a log file it creates
-/// has mode 0600.
+/// has mode 0600, and it is opened relative to its folder without following a link.
 class CHostLogger : public CILogger {
 public:
     /// Until open, error, warning, info and audit messages go to standard error.
@@ -28,7 +27,16 @@ public:
     explicit CHostLogger(CMasterController& controller);
     ~CHostLogger() override;
 
+    /// configure, then opens the log file when the configuration names one.
     void open() override;
+    /// Takes the severities ("system.log.levels") and the locale without opening a file.
+    void configure();
+    /// The log file the configuration names, a relative one below the storage folder; empty
+    /// when it names none.
+    std::string configuredFile();
+    /// Opens the log file again at its path, as after a log rotation moved it away; false when
+    /// no log file is open. Throws as open does.
+    bool reopen();
     void close() override;
     void logExceptions(const ExceptionList& exceptions) override;
     void log(int level, const CMessage& message, int code) override;
@@ -42,13 +50,15 @@ public:
 
 private:
     void _write(int level, const std::string& module, const std::string& text);
+    /// Opens the path for appending: a private regular file, never a link.
+    static int _openFile(const std::string& path);
 
     CMasterController& _controller;
     mutable std::mutex _lock;
     uint32_t _mask = DefaultMask;
     std::string _locale;
     std::string _filePath;
-    std::ofstream _file;
+    int _fd = -1;
 };
 
 } // namespace qel::host

@@ -46,6 +46,9 @@ int CLeasecastFactory::initialize() {
     const std::string path = _syncFolder();
     if (qel::CStat::isDirectory(path))
         return 0;
+    // A check of the host's configuration makes nothing: the first start makes the folder.
+    if (controller()->checkOnly() && !qel::CStat::exists(path))
+        return 0;
     const int error = CSyncConstants::makeFolder(path);
     if (error == 0)
         return 0;
