@@ -139,6 +139,12 @@ void CHostController::runChecks(CHostChecks& checks) {
         });
         checks.run([this] { _hostLogger.configure(); });
         _reportKeys();
+        // The message file, which the settings' reading reads, is never read through a link.
+        checks.run([this] {
+            const std::string messages = config()->getOr(CConfigNames::keySystemMsgFile(), "");
+            if (!messages.empty())
+                CHostFolders::checkEntry("message file", storagePath() + "/" + messages);
+        });
         checks.run([this] { readSettings(); });
         const size_t before = checks.problems();
         checks.run([&] { _checkFolders(checks); });

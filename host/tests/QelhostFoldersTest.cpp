@@ -122,6 +122,16 @@ const Case kCases[] = {
      [](const std::string& c, uid_t) {
          return failed({refused("storage folder", c + "/storage", open("0777"))});
      }},
+    {"message file a link to another file",
+     [](const std::string& c, uid_t uid) {
+         folderOf(c + "/storage", uid, 0700);
+         fs::create_symlink(c + "/victim", c + "/storage/messages.spec");
+         own(c + "/storage/messages.spec", uid, 0);
+         return "system.msg.file=messages.spec\n";
+     },
+     [](const std::string& c, uid_t) {
+         return failed({refused("message file", c + "/storage/messages.spec", kLink)});
+     }},
     {"database folder 0777",
      [](const std::string& c, uid_t uid) {
          folderOf(c + "/db", uid, 0777);
