@@ -225,8 +225,15 @@ TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
                                "field=" +
                                std::string(64 << 20, 'x')),
               qel::CRConsoleClient::Refused);
-    const uint64_t after = residentBytes(host.pid());
-    EXPECT_LT(after, before + before / 10) << "before " << before << ", after " << after;
+    // The session gives the record's memory back after its refusal is sent: the size is read
+    // until it is back within the bound, for a few seconds at most.
+    const uint64_t bound = before + before / 10;
+    uint64_t after = residentBytes(host.pid());
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         after >= bound && std::chrono::steady_clock::now() < until;
+         after = residentBytes(host.pid()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(after, bound) << "before " << before << ", after " << after;
     peer.close();
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
