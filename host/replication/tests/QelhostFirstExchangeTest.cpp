@@ -56,7 +56,7 @@ TEST(QelhostFirstExchange, AFreshPairHoldsEveryTableAlikeWithoutAStaleChange) {
              {std::tuple{hostA.get(), &a, "b"}, std::tuple{hostB.get(), &b, "a"}}) {
             const std::string resync =
                 setup->folder.file("storage/sync/" + std::string(peer) + "/resync");
-            ASSERT_TRUE(HostSetup::eventually([&] {
+            ASSERT_TRUE(HostSetup::eventually([&, host = host] {
                 host->linesHolding("");
                 return host->linesHolding("The leasecast resync subtask has exited.") > 0 &&
                        !fs::exists(resync);
