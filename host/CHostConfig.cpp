@@ -20,6 +20,8 @@ bool CHostConfig::load(std::string fileName) {
 }
 
 bool CHostConfig::save(std::string fileName) {
+    if (_readOnly)
+        return false;
     for (const auto& [key, value] : _overrides) {
         // A value that is not the override's was set since; it belongs to the file.
         if (!exists(key))

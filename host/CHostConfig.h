@@ -19,14 +19,18 @@ public:
 
     bool load(std::string fileName) override;
     /// Writes the file's own values of overridden keys, unless something other than the
-    /// override changed them since.
+    /// override changed them since. Writes nothing and is false while read-only.
     bool save(std::string fileName) override;
+    /// While read-only (the start-up checks, "qelhost --check") the file is never written, so
+    /// that a merge file is applied to the settings only and stays.
+    void setReadOnly(bool readOnly) { _readOnly = readOnly; }
 
 private:
     void _applyOverrides();
 
     std::map<std::string, std::string> _overrides;
     std::map<std::string, std::optional<std::string>> _fileValues;
+    bool _readOnly = false;
 };
 
 } // namespace qel::host

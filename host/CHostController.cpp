@@ -1,45 +1,23 @@
 // host/CHostController.cpp
 #include "host/CHostController.h"
 
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CExceptionFacade.h"
-#include "host/CHostSettings.h"
-
-#include "class_a/standard/CStat.h"
 #include "class_a/standard/qel_text.h"
+#include "host/CHostChecks.h"
+#include "host/CHostFolders.h"
+#include "host/CHostSettings.h"
+#include "class_a/standard/CStat.h"
+#include "platform/Files.h"
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace qel::host {
-
-namespace {
-// Makes the folder and every missing parent private to this user (0700, whatever the umask);
-// a path that cannot be made a folder ends the start-up.
-void makeFolder(const std::string& path) {
-    if (path.empty())
-        return;
-    size_t end = path.find_first_not_of('/');
-    for (;;) {
-        end = path.find('/', end);
-        const std::string part = path.substr(0, end);
-        if (::mkdir(part.c_str(), 0700) == 0) {
-            ::chmod(part.c_str(), 0700);
-        } else if (const int error = errno; error != EEXIST || !CStat::isDirectory(part)) {
-            QEL_THROW_SYSTEM_STATIC(CException, "CHostController::makeFolder",
-                                    CMessage("Cannot create folder '%1'.") << path,
-                                    error == EEXIST ? ENOTDIR : error);
-        }
-        if (end == std::string::npos)
-            return;
-        end = path.find_first_not_of('/', end);
-        if (end == std::string::npos)
-            return;
-    }
-}
-} // namespace
 
 CHostController::CHostController(const std::string& configFile)
     : _config(configFile), _configPointer(&_config), _namesPointer(&_names), _hostLogger(*this),
@@ -49,23 +27,308 @@ CHostController::CHostController(const std::string& configFile)
 
 CHostController::~CHostController() = default;
 
-int CHostController::start() {
+namespace {
+
+// Keeps a flag at a value while it lives, and restores it after.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : _flag(flag), _saved(flag) { _flag = value; }
+    ~FlagScope() { _flag = _saved; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& _flag;
+    bool _saved;
+};
+
+[[noreturn]] void refuseMissing(const char* what, const std::string& path) {
+    QEL_THROW_SYSTEM_STATIC(CException, "CHostController::runChecks",
+                            CMessage("Cannot use the %1 '%2'.") << what << path, ENOENT);
+}
+
+// The entries of a "system.plugins" list, trimmed, without empty ones; a bare name is a file
+// of the working folder, as the loader takes it.
+std::vector<std::string> pluginEntries(std::string list) {
+    std::vector<std::string> entries;
+    std::string entry;
+    while (qel_text::token(list, ',', entry)) {
+        qel_text::trimLeft(entry, ' ');
+        qel_text::trimRight(entry, ' ');
+        if (!entry.empty())
+            entries.push_back(entry.find('/') == std::string::npos ? "./" + entry : entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+void CHostController::_offerBus() {
     const PluginList offered = findPlugins("CISystemBusFactory");
     if (std::find(offered.begin(), offered.end(), &_bus) == offered.end()) {
         PluginList pass = {&_bus};
         initializePlugins(pass);
     }
-    // The keys are checked once the file is read, also when a later step fails: a misspelt key
-    // may be what made it fail.
-    int result = 0;
+}
+
+void CHostController::addCheck(std::function<void()> check) {
+    _checks.push_back(std::move(check));
+}
+
+int CHostController::start() {
+    _offerBus();
+    CHostChecks checks(*this, false);
+    runChecks(checks);
+    // Nothing was made before here; from now on the folders are made as they are asked for.
+    _saveMerge();
+    storagePath();
+    logger()->open();
+    _reportKeys();
+    loadPlugins(config());
+    if (!pluginFailures().empty()) {
+        for (const PluginFailure& failure : pluginFailures())
+            checks.problem(CMessage("Cannot use plugin '%1'. (%2)")
+                           << failure.plugin << failure.reason);
+        throw CHostChecks::Refused();
+    }
+    // After the database plug-in's check, which refuses to make a key for a database that
+    // holds what the lost one encrypted.
+    makeKeys();
+    changeRoot(config());
+    logLoadedPlugins();
+    return 0;
+}
+
+size_t CHostController::check() {
+    _offerBus();
+    _checkOnly = true;
+    _checkInPlace = false;
+    _mayMake = false;
+    _config.setReadOnly(true);
+    CHostChecks checks(*this, true);
+    runChecks(checks);
+    if (!_filesFit)
+        return checks.problems();
+    // The plug-ins initialise in check mode: each checks what it would use and makes nothing.
+    const size_t failuresBefore = pluginFailures().size();
+    loadPlugins(config());
+    for (size_t i = failuresBefore; i < pluginFailures().size(); ++i)
+        checks.problem(CMessage("Cannot use plugin '%1'. (%2)")
+                       << pluginFailures()[i].plugin << pluginFailures()[i].reason);
+    stopPlugins();
+    unloadPlugins();
+    return checks.problems();
+}
+
+void CHostController::runChecks(CHostChecks& checks) {
+    const FlagScope noFolders(_mayMake, false);
+    _config.setReadOnly(true);
+    _filesFit = false;
     try {
-        result = CMasterController::start();
+        init();
+        // Nothing else can be checked without the file.
+        if (!checks.run([this] { readConfig(config()); }))
+            return;
+        checks.run([this] {
+            // A storage folder that cannot be looked into is the folder check's to name.
+            const std::string merge = storagePath() + "/" + CConfig::mergeFileName();
+            struct stat status {};
+            _merged = ::lstat(merge.c_str(), &status) == 0 &&
+                      CHostFolders::checkEntry("merge file", merge, false, true);
+            // Applied to the settings read now; saved once every check has passed.
+            if (_merged)
+                config()->merge(storagePath());
+        });
+        checks.run([this] { _hostLogger.configure(); });
+        // A start names them once every target is open (the catch below when it fails).
+        if (checks.every())
+            _reportKeys();
+        // The message file, which the settings' reading reads, is never read through a link.
+        checks.run([this] {
+            const std::string messages = config()->getOr(CConfigNames::keySystemMsgFile(), "");
+            if (!messages.empty())
+                CHostFolders::checkEntry("message file", storagePath() + "/" + messages);
+        });
+        // Each refused setting is one problem; the reading that follows would name them again.
+        const std::vector<CException> refused =
+            checks.every() ? CHostSettings::problems(*this) : std::vector<CException>();
+        for (const CException& problem : refused)
+            checks.run([&problem] { throw problem; });
+        if (refused.empty())
+            checks.run([this] { readSettings(); });
+        const size_t before = checks.problems();
+        checks.run([&] { _checkFolders(checks); });
+        checks.run([&] { checkPluginFiles(checks); });
+        _filesFit = checks.problems() == before;
+        checks.run([this] { checkKeys(); });
+        for (const auto& check : _checks)
+            checks.run(check);
+        if (!checks.every() && _filesFit)
+            checks.run([this] { checkDatabase(); });
     } catch (...) {
+        // A misspelt key may be what made a check fail.
         _reportKeys();
         throw;
     }
-    _reportKeys();
-    return result;
+}
+
+void CHostController::_checkFolders(CHostChecks& checks) {
+    using Names = CConfigNames;
+    const std::string storage = storagePath();
+    const std::string database = databasePath();
+    checks.run([&] { CHostFolders::check("storage folder", storage); });
+    if (database != storage)
+        checks.run([&] { CHostFolders::check("database folder", database); });
+    // Folders the host does not make: they must be there.
+    const std::string keys = config()->getOr(Names::keyRconsolePrivateKeyPath(), "");
+    if (!keys.empty() && keys != storage && keys != database)
+        checks.run([&] {
+            if (!CHostFolders::check("key folder", keys))
+                refuseMissing("key folder", keys);
+        });
+    const std::string log = _hostLogger.configuredFile();
+    if (!log.empty()) {
+        const std::string folder = CHostFolders::folderOf(log);
+        if (folder != storage && folder != database && folder != keys)
+            checks.run([&] {
+                if (!CHostFolders::check("log folder", folder))
+                    refuseMissing("log folder", folder);
+            });
+        checks.run([&] { CHostFolders::checkEntry("log file", log); });
+    }
+    // What the host and its plug-ins keep there: never a link another user could have made.
+    checks.run([&] { CHostFolders::checkEntry("DUID file", storage + "/server.duid"); });
+    checks.run([&] { CHostFolders::checkEntry("sync folder", storage + "/sync", true); });
+    checks.run([&] { CHostFolders::checkEntry("sync folder", storage + "/sync.known", true); });
+    const std::string name = config()->getOr(Names::keySystemDbName(), "");
+    if (!name.empty() && name.find('/') == std::string::npos)
+        checks.run(
+            [&] { CHostFolders::checkEntry("database file", database + "/" + name + ".fdb"); });
+    struct Catalogue {
+        const char* what;
+        const char* key;
+        const char* fallback;
+    };
+    for (const Catalogue& catalogue :
+         {Catalogue{"statement catalogue", Names::keySystemDbStatementsFile(),
+                    "sql_statements.spec"},
+          Catalogue{"table-group catalogue", Names::keySystemDbTableGroupsFile(),
+                    "sql_table_groups.spec"}}) {
+        const std::string file =
+            database + "/" + config()->getOr(catalogue.key, catalogue.fallback);
+        checks.run([&] { CHostFolders::checkEntry(catalogue.what, file); });
+    }
+}
+
+void CHostController::checkPluginFiles(CHostChecks& checks) {
+    const std::vector<std::string> entries =
+        pluginEntries(config()->getOr(CConfigNames::keySystemPlugins(), pluginDirectory()));
+    for (const std::string& entry : entries) {
+        struct stat status {};
+        if (::stat(entry.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            // A library that is missing is the loader's to report.
+            if (::lstat(entry.c_str(), &status) == 0)
+                checks.run([&] { CHostFolders::checkLibrary("plugin library", entry); });
+            continue;
+        }
+        if (!checks.run([&] { CHostFolders::check("plugins folder", entry); }))
+            continue;
+        std::vector<std::string> names;
+        if (const int error = platform::scanDirectory(entry, names)) {
+            checks.run([&] {
+                QEL_THROW_SYSTEM_STATIC(CException, "CHostController::checkPluginFiles",
+                                        CMessage("Cannot use the plugins folder '%1'.") << entry,
+                                        error);
+            });
+            continue;
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            if (!qel_text::wildcardMatch("*.so", name))
+                continue;
+            const std::string path = entry + "/" + name;
+            if (::stat(path.c_str(), &status) != 0) {
+                // A link loop or a dangling link, which the loader passes over: logged as a
+                // library that cannot be loaded is.
+                const std::string why = CException::systemErrorText(errno);
+                CControllerReport::log(this, CException::Error,
+                                       CMessage("Cannot load plugin '%1'. (%2)") << path << why);
+                continue;
+            }
+            if (S_ISDIR(status.st_mode))
+                continue;
+            checks.run([&] { CHostFolders::checkLibrary("plugin library", path); });
+        }
+    }
+}
+
+std::vector<std::string> CHostController::_pluginLibraries() {
+    std::vector<std::string> libraries;
+    for (const std::string& entry :
+         pluginEntries(config()->getOr(CConfigNames::keySystemPlugins(), pluginDirectory()))) {
+        struct stat status {};
+        if (::stat(entry.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            libraries.push_back(entry);
+            continue;
+        }
+        std::vector<std::string> names;
+        platform::scanDirectory(entry, names);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::string path = entry + "/" + name;
+            if (qel_text::wildcardMatch("*.so", name) && ::stat(path.c_str(), &status) == 0 &&
+                !S_ISDIR(status.st_mode))
+                libraries.push_back(path);
+        }
+    }
+    return libraries;
+}
+
+bool CHostController::checkDatabase() {
+    const std::string name = config()->getOr(CConfigNames::keySystemDbName(), "");
+    struct stat status {};
+    if (name.empty() || ::lstat((databasePath() + "/" + name + ".fdb").c_str(), &status) != 0)
+        return true;
+    // The database plug-in alone, found among the libraries, checks it as it would open it;
+    // the loader's failures are the start's to report.
+    const FlagScope checking(_checkOnly, true);
+    const FlagScope inPlace(_checkInPlace, true);
+    const size_t failures = pluginFailures().size();
+    const auto restore = [&] { keepPluginFailures(failures); };
+    for (const std::string& path : _pluginLibraries()) {
+        CPlugin* plugin = loadPlugin(path);
+        if (plugin == nullptr)
+            continue;
+        bool database = false;
+        try {
+            database = plugin->implements("CIDatabaseInit");
+            if (database) {
+                plugin->initialize();
+                plugin->stop();
+            }
+        } catch (...) {
+            unloadPlugin(plugin);
+            restore();
+            throw;
+        }
+        unloadPlugin(plugin);
+        if (database) {
+            restore();
+            return true;
+        }
+    }
+    restore();
+    return false;
+}
+
+void CHostController::_saveMerge() {
+    _config.setReadOnly(false);
+    if (!_merged)
+        return;
+    _merged = false;
+    // A merge file that cannot be saved stays and is applied again at the next start.
+    if (_config.save(std::string()))
+        platform::removeFile(storagePath() + "/" + CConfig::mergeFileName());
 }
 
 void CHostController::readSettings() {
@@ -84,6 +347,9 @@ void CHostController::readSettings() {
 }
 
 void CHostController::_reportKeys() {
+    if (_keysReported)
+        return;
+    _keysReported = true;
     for (const CConfig::DuplicateKey& repeated : _config.duplicateKeys())
         _logger->log(CException::Warning,
                      CMessage("Configuration key '%1' is set twice, on lines %2 and %3.")
@@ -111,18 +377,18 @@ void CHostController::_reportUnknownKeys() {
 
 std::string CHostController::storagePath() {
     const std::string path = CMasterController::storagePath();
-    if (!_storageChecked && !path.empty()) {
+    if (!_storageChecked && !path.empty() && _mayMake) {
         _storageChecked = true;
-        makeFolder(path);
+        CHostFolders::make("storage folder", path);
     }
     return path;
 }
 
 std::string CHostController::databasePath() {
     const std::string path = CMasterController::databasePath();
-    if (!_databaseChecked && !path.empty()) {
+    if (!_databaseChecked && !path.empty() && _mayMake) {
         _databaseChecked = true;
-        makeFolder(path);
+        CHostFolders::make("database folder", path);
     }
     return path;
 }

@@ -5,6 +5,8 @@
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CQuotedText.h"
+#include "class_a/standard/qel_text.h"
+#include "host/CHostFolders.h"
 #include "host/CHostSettings.h"
 
 #include <arpa/inet.h>
@@ -53,24 +55,6 @@ const Facility kFacilities[] = {
 [[noreturn]] void refuseSetting(const char* key, const CMessage& reason) {
     QEL_THROW_STATIC(CException, "CHostLogger::open", CMessage("Cannot read setting '%1'.") << key,
                      reason);
-}
-
-// The items of a comma list, without the blanks around them; empty items are dropped.
-std::vector<std::string> listItems(const std::string& text) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const size_t first = text.find_first_not_of(" \t", start);
-        if (first < end) {
-            const size_t last = text.find_last_not_of(" \t", end - 1);
-            items.push_back(text.substr(first, last - first + 1));
-        }
-        start = end + 1;
-    }
-    return items;
 }
 
 int facilityValue(const std::string& name) {
@@ -163,6 +147,19 @@ void appendTime(std::string& out, std::chrono::system_clock::time_point time) {
     out.append(text, static_cast<size_t>(size));
 }
 
+// A whole line in as few writes as the system takes; a failing write drops the rest.
+void writeAll(int fd, const std::string& line) {
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
 std::string severityName(int level) {
     const std::string name = CException::severityNames(static_cast<uint32_t>(level));
     return name.empty() ? std::to_string(level) : name;
@@ -175,21 +172,36 @@ CHostLogger::~CHostLogger() {
     close();
 }
 
-void CHostLogger::open() {
+struct CHostLogger::Targets {
+    uint32_t mask = DefaultMask;
+    std::string locale;
+    std::string path;
+    bool toStderr = true;
+    bool toFile = false;
+    bool toEventlog = false;
+    bool toRemote = false;
+    int facility = LOG_DAEMON;
+    std::string remoteText;
+    sockaddr_storage remote{};
+    socklen_t remoteSize = 0;
+};
+
+CHostLogger::Targets CHostLogger::_targets() {
     const auto config = _controller.config();
-    const uint32_t mask = CHostSettings::logLevels(_controller, DefaultMask);
-    const std::string locale = config->getOr(CConfigNames::keySystemMsgLocale(), "");
-    std::string path = config->getOr(kFileKey, "");
-    if (!path.empty() && path[0] != '/')
-        path = _controller.storagePath() + "/" + path;
+    Targets t;
+    t.mask = CHostSettings::logLevels(_controller, DefaultMask);
+    t.locale = config->getOr(CConfigNames::keySystemMsgLocale(), "");
+    t.path = config->getOr(kFileKey, "");
+    if (!t.path.empty() && t.path[0] != '/')
+        t.path = _controller.storagePath() + "/" + t.path;
     const std::string targetsText = config->getOr(CConfigNames::keySystemLogTargets(), "");
-    bool toStderr = targetsText.empty(), toFile = targetsText.empty() && !path.empty();
-    bool toEventlog = false, toRemote = false;
-    for (const std::string& target : listItems(targetsText)) {
-        bool* flag = target == "stdout"     ? &toStderr
-                     : target == "file"     ? &toFile
-                     : target == "eventlog" ? &toEventlog
-                     : target == "rsyslog"  ? &toRemote
+    t.toStderr = targetsText.empty();
+    t.toFile = targetsText.empty() && !t.path.empty();
+    for (const std::string& target : qel_text::listItems(targetsText, true)) {
+        bool* flag = target == "stdout"     ? &t.toStderr
+                     : target == "file"     ? &t.toFile
+                     : target == "eventlog" ? &t.toEventlog
+                     : target == "rsyslog"  ? &t.toRemote
                                             : nullptr;
         if (flag == nullptr)
             refuseSetting(CConfigNames::keySystemLogTargets(),
@@ -198,41 +210,59 @@ void CHostLogger::open() {
                               << CQuotedText::quoted(target));
         *flag = true;
     }
-    if (!targetsText.empty() && !toStderr && !toFile && !toEventlog && !toRemote)
+    if (!targetsText.empty() && !t.toStderr && !t.toFile && !t.toEventlog && !t.toRemote)
         refuseSetting(CConfigNames::keySystemLogTargets(), CMessage("No log target is named."));
-    if (toFile && path.empty())
+    if (t.toFile && t.path.empty())
         refuseSetting(kFileKey, CMessage("The 'file' log target needs a file name."));
     // Both are checked whenever they are set, also for targets that do not use them.
-    const int facility = facilityValue(config->getOr(CConfigNames::keySystemLogFacility(), ""));
-    const std::string remoteText = config->getOr(kRemoteKey, "");
-    sockaddr_storage remote{};
-    socklen_t remoteSize = 0;
-    if ((toRemote || !remoteText.empty()) && !parseRemote(remoteText, remote, remoteSize))
+    t.facility = facilityValue(config->getOr(CConfigNames::keySystemLogFacility(), ""));
+    t.remoteText = config->getOr(kRemoteKey, "");
+    if ((t.toRemote || !t.remoteText.empty()) &&
+        !parseRemote(t.remoteText, t.remote, t.remoteSize))
         refuseSetting(kRemoteKey, CMessage("Expected an address and port, as 192.0.2.1:514 or "
                                            "[2001:db8::1]:514, not %1.")
-                                      << CQuotedText::quoted(remoteText));
+                                      << CQuotedText::quoted(t.remoteText));
+    if (!t.toFile)
+        t.path.clear();
+    return t;
+}
 
+void CHostLogger::configure() {
+    const Targets t = _targets();
+    std::lock_guard<std::mutex> guard(_lock);
+    _mask = t.mask;
+    _locale = t.locale;
+}
+
+std::string CHostLogger::configuredFile() {
+    return _targets().path;
+}
+
+void CHostLogger::open() {
+    const Targets t = _targets();
+    // Opened before the lock: a refusal leaves the targets as they were.
+    const int fd = t.toFile ? _openFile(t.path) : -1;
     std::lock_guard<std::mutex> guard(_lock);
     _closeTargets();
-    _mask = mask;
-    _locale = locale;
-    _stderr = toStderr;
-    if (toFile) {
-        _filePath = path;
-        _openFile();
+    _mask = t.mask;
+    _locale = t.locale;
+    _stderr = t.toStderr;
+    if (t.toFile) {
+        _fd = fd;
+        _filePath = t.path;
     }
-    if (toRemote) {
-        _remote = ::socket(remote.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (t.toRemote) {
+        _remote = ::socket(t.remote.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (_remote < 0 ||
-            ::connect(_remote, reinterpret_cast<const sockaddr*>(&remote), remoteSize) != 0) {
+            ::connect(_remote, reinterpret_cast<const sockaddr*>(&t.remote), t.remoteSize) != 0) {
             const int code = errno;
             _closeTargets();
             QEL_THROW_SYSTEM(CException, "CHostLogger::open",
                              CMessage("Cannot open log target 'rsyslog' to %1 (setting '%2').")
-                                 << remoteText << kRemoteKey,
+                                 << t.remoteText << kRemoteKey,
                              code);
         }
-        _remoteText = remoteText;
+        _remoteText = t.remoteText;
         char host[256] = {};
         if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
             std::strcpy(host, "-");
@@ -243,7 +273,7 @@ void CHostLogger::open() {
         _remoteHeader = std::string(" ") + host + " " + kIdent + " " +
                         std::to_string(::getpid()) + " - - ";
     }
-    if (toEventlog) {
+    if (t.toEventlog) {
         const int code = probeSystemLog();
         if (code != 0) {
             _closeTargets();
@@ -252,49 +282,63 @@ void CHostLogger::open() {
                                  << kSystemLogSocket << CConfigNames::keySystemLogTargets(),
                              code);
         }
-        ::openlog(kIdent, LOG_PID | LOG_NDELAY, facility);
+        ::openlog(kIdent, LOG_PID | LOG_NDELAY, t.facility);
         _eventlog = true;
     }
-    _facility = facility;
+    _facility = t.facility;
 }
 
-void CHostLogger::reopen() {
+bool CHostLogger::reopen() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        if (_fd < 0)
+            return false;
+        path = _filePath;
+    }
+    const int fd = _openFile(path);
     std::lock_guard<std::mutex> guard(_lock);
-    if (_filePath.empty())
-        return;
-    if (_file.is_open())
-        _file.close();
-    _openFile();
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = fd;
+    return true;
 }
 
-void CHostLogger::_openFile() {
-    const std::string& path = _filePath;
-    // Made private before the stream opens it, whatever the umask; an existing file is
-    // tightened as well.
-    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (made >= 0) {
-        const int tightened = ::fchmod(made, 0600) == 0 ? 0 : errno;
-        ::close(made);
-        if (tightened != 0) {
-            const std::string failed = path;
-            _closeTargets();
-            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                             CMessage("Cannot make log file '%1' private.") << failed, tightened);
-        }
-        _file.open(path, std::ios::app);
-    }
-    if (!_file.is_open()) {
+int CHostLogger::_openFile(const std::string& path) {
+    // Relative to its folder and never through a link, which another user could have made
+    // point at any file; made private before anything is written, whatever the umask, and an
+    // existing file is tightened as well.
+    const int fd = CHostFolders::open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) {
         const int code = errno;
-        const std::string failed = path;
-        _closeTargets();
-        QEL_THROW_SYSTEM(CException, "CHostLogger::open",
-                         CMessage("Cannot open log file '%1'.") << failed, code);
+        if (code == ELOOP)
+            QEL_THROW_STATIC(CException, "CHostLogger::open",
+                             CMessage("Cannot open log file '%1'.") << path,
+                             CMessage("It is a symbolic link, and the host follows no link in its "
+                                      "folders."));
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+                                CMessage("Cannot open log file '%1'.") << path, code);
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        QEL_THROW_STATIC(CException, "CHostLogger::open",
+                         CMessage("Cannot open log file '%1'.") << path,
+                         CMessage("Not a regular file."));
+    }
+    if (::fchmod(fd, 0600) != 0) {
+        const int code = errno;
+        ::close(fd);
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+                                CMessage("Cannot make log file '%1' private.") << path, code);
+    }
+    return fd;
 }
 
 void CHostLogger::_closeTargets() {
-    if (_file.is_open())
-        _file.close();
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = -1;
     _filePath.clear();
     if (_remote >= 0)
         ::close(_remote);
@@ -400,10 +444,11 @@ void CHostLogger::_write(int level, const std::string& module, const std::string
     appendEscaped(line, text);
     line += '\n';
     std::lock_guard<std::mutex> guard(_lock);
+    // A standard error whose reader went away fails (SIGPIPE is ignored); the file goes on.
     if (_stderr)
         std::cerr << line << std::flush;
-    if (_file.is_open())
-        _file << line << std::flush;
+    if (_fd >= 0)
+        writeAll(_fd, line);
     if (!_eventlog && _remote < 0)
         return;
     // The system log keeps its own time; a datagram carries it in its header.

@@ -3,7 +3,6 @@
 #include "class_a/extended/CILogger.h"
 
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -22,7 +21,8 @@ namespace qel::host {
 /// Without the list: standard error, and the file when one is named. The severities written are
 /// those of "system.log.levels"; messages are translated for "system.msg.locale" when the
 /// controller's store has a text. Control bytes other than tab are written as "\xNN"; a log file
-/// it creates has mode 0600. A bad value or a target that cannot be opened fails open, naming the
+/// it creates has mode 0600, and it is opened relative to its folder without following a link.
+/// A bad value or a target that cannot be opened fails open, naming the
 /// key.
 class CHostLogger : public CILogger {
 public:
@@ -33,10 +33,17 @@ public:
     explicit CHostLogger(CMasterController& controller);
     ~CHostLogger() override;
 
+    /// configure, then opens the log file when the configuration names one.
     void open() override;
-    /// Opens the file target again under its name (after the file was moved away); the other
-    /// targets stay as they are.
-    void reopen();
+    /// Opens the file target again under its name, as after a log rotation moved it away;
+    /// false when no log file is open. The other targets stay as they are. Throws as open does.
+    bool reopen();
+    /// Checks the targets' settings and takes the severities ("system.log.levels") and the
+    /// locale, opening nothing.
+    void configure();
+    /// The log file the file target writes, a relative one below the storage folder; empty
+    /// when no file target is on.
+    std::string configuredFile();
     void close() override;
     void logExceptions(const ExceptionList& exceptions) override;
     void log(int level, const CMessage& message, int code) override;
@@ -53,8 +60,11 @@ public:
 
 private:
     void _write(int level, const std::string& module, const std::string& text);
-    /// Opens the file target at _filePath; the lock is held.
-    void _openFile();
+    struct Targets;
+    /// The targets the settings name, each setting checked; throws naming the key.
+    Targets _targets();
+    /// Opens the path for appending: a private regular file, never a link.
+    static int _openFile(const std::string& path);
     void _closeTargets();
 
     CMasterController& _controller;
@@ -63,7 +73,7 @@ private:
     std::string _locale;
     bool _stderr = true;
     std::string _filePath;
-    std::ofstream _file;
+    int _fd = -1;
     bool _eventlog = false;
     int _facility = 0;
     /// The connected UDP socket of the rsyslog target; -1 without.

@@ -8,6 +8,8 @@
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/qel_text.h"
+#include "host/CHostController.h"
+#include "platform/Utf.h"
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -46,48 +48,9 @@ private:
     bool _active = false;
 };
 
-/// A key made now cannot read what the database holds encrypted with the one that was missing:
-/// the database plug-in's start-up check refuses it then, as at the host's start, and removes
-/// it. A database that cannot be checked keeps no new key either. A database not made yet (the
-/// plug-in's "<system.db.path>/<system.db.name>.fdb") holds nothing and is not made here.
-void checkTheDatabaseForTheMadeKey(CMasterController& controller) {
-    using Names = qel::CConfigNames;
-    const std::string name = controller.config()->getOr(Names::keySystemDbName(), "");
-    struct stat status {};
-    if (name.empty() ||
-        (::lstat((controller.databasePath() + "/" + name + ".fdb").c_str(), &status) != 0 &&
-         errno == ENOENT))
-        return;
-    const std::string made = controller.madeKeyFile();
-    std::string list = controller.expandPluginList(
-        controller.config()->getOr(Names::keySystemPlugins(), controller.pluginDirectory()));
-    bool checked = false;
-    CPlugin* plugin = nullptr;
-    try {
-        std::string entry;
-        while (!checked && qel_text::token(list, ',', entry)) {
-            plugin = entry.empty() ? nullptr : controller.loadPlugin(entry);
-            if (plugin != nullptr && plugin->implements("CIDatabaseInit")) {
-                plugin->initialize();
-                plugin->stop();
-                checked = true;
-            }
-            if (plugin != nullptr)
-                controller.unloadPlugin(std::exchange(plugin, nullptr));
-        }
-    } catch (...) {
-        if (plugin != nullptr)
-            controller.unloadPlugin(plugin);
-        ::unlink(made.c_str());
-        throw;
-    }
-    if (checked)
-        return;
-    ::unlink(made.c_str());
+[[noreturn]] void refuse(const CMessage& reason) {
     QEL_THROW_STATIC(CException, "CHostPassword::stored",
-                     CMessage("Cannot use blowfish key file '%1'.") << made,
-                     CMessage("The file is missing, and no database plug-in tells whether the "
-                              "database holds what was encrypted with its key."));
+                     CMessage("Cannot make the console password."), reason);
 }
 
 } // namespace
@@ -115,25 +78,47 @@ bool CHostPassword::readLine(int fd, std::string& out, const char* prompt) {
     return any;
 }
 
-std::string CHostPassword::stored(CMasterController& controller, const std::string& password) {
+void CHostPassword::check(const std::string& password) {
     if (password.empty() || password.find('\0') != std::string::npos)
-        QEL_THROW_STATIC(CException, "CHostPassword::stored",
-                         CMessage("Cannot make the console password."),
-                         CMessage("A password is one line of at least one character."));
+        refuse(CMessage("A password is one line of at least one character."));
     if (password.size() > CBlowfish::kMaxKeyLength)
-        QEL_THROW_STATIC(CException, "CHostPassword::stored",
-                         CMessage("Cannot make the console password."),
-                         CMessage("A password may have at most %1 bytes: the console's cipher "
-                                  "takes no longer key, so the bytes after them would not count.")
-                             << CBlowfish::kMaxKeyLength);
+        refuse(CMessage("A password may have at most %1 bytes: the console's cipher takes no "
+                        "longer key, so the bytes after them would not count.")
+               << CBlowfish::kMaxKeyLength);
+    if (password.find_first_not_of(" \t\v\f\r") == std::string::npos)
+        refuse(CMessage("The password is blanks only, which shows as nothing where it is typed "
+                        "and is guessed at once."));
+    if (const size_t at = platform::firstInvalidUtf8(password); at != std::string::npos)
+        refuse(CMessage("The password is not UTF-8 text (byte %1 of %2 is not), so that it "
+                        "would not be typed alike on another terminal.")
+               << static_cast<uint64_t>(at + 1) << static_cast<uint64_t>(password.size()));
+    // The smallest period that divides the length: the text is that many bytes repeated.
+    const size_t period = (password + password).find(password, 1);
+    if (period < password.size())
+        refuse(CMessage("The password repeats its first %1 bytes %2 times: the console's cipher "
+                        "repeats its key, so those %1 bytes alone would log in as well.")
+               << static_cast<uint64_t>(period) << static_cast<uint64_t>(password.size() / period));
+}
+
+std::string CHostPassword::stored(CHostController& controller, const std::string& password) {
+    check(password);
     using Names = qel::CConfigNames;
     const std::string file = controller.config()->getOr(Names::keyRconsolePrivateKeyFile(),
                                                         Names::defaultPrivateKeyFile());
     const std::string directory =
         controller.config()->getOr(Names::keyRconsolePrivateKeyPath(), controller.storagePath());
-    controller.loadKeys();
+    // Nothing is made before the checks: a missing key is made only for a host with nothing
+    // encrypted with the lost one, which the database plug-in tells in check mode.
+    controller.checkKeys();
+    if (!controller.madeKeyFile().empty() && !controller.checkDatabase())
+        QEL_THROW_STATIC(CException, "CHostPassword::stored",
+                         CMessage("Cannot use blowfish key file '%1'.") << controller.madeKeyFile(),
+                         CMessage("The file is missing, and no database plug-in tells whether the "
+                                  "database holds what was encrypted with its key."));
+    controller.setFoldersMayBeMade(true);
     if (!controller.madeKeyFile().empty())
-        checkTheDatabaseForTheMadeKey(controller);
+        controller.storagePath();
+    controller.makeKeys();
     CBlowfish cipher;
     cipher.init_from_file(directory, file, CBlowfish::kKeyFileSize);
     CHexStore out(uint64_t(0), std::string("-"));

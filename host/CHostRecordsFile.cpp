@@ -20,6 +20,15 @@ CHostRecordsFile::CHostRecordsFile(CMasterController* controller, CISystemBusFac
 CHostRecordsFile::~CHostRecordsFile() = default;
 
 void CHostRecordsFile::apply(const std::string& path) {
+    check(path);
+    _linesRead = 0;
+    _applied = 0;
+    _stale = 0;
+    _transactionStart = 0;
+    execute(".", path);
+}
+
+void CHostRecordsFile::check(const std::string& path) {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer; a device never ends.
     struct stat status {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -27,19 +36,16 @@ void CHostRecordsFile::apply(const std::string& path) {
     if (fd >= 0)
         ::close(fd);
     if (error != 0)
-        QEL_THROW_SYSTEM(CException, "CHostRecordsFile::apply",
-                         CMessage("Cannot open file '%1'.") << path, error);
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostRecordsFile::apply",
+                                CMessage("Cannot open file '%1'.") << path, error);
     if (!S_ISREG(status.st_mode))
-        QEL_THROW(CException, "CHostRecordsFile::apply", CMessage("Cannot open file '%1'.") << path,
-                  CMessage("Not a regular file."));
+        QEL_THROW_STATIC(CException, "CHostRecordsFile::apply",
+                         CMessage("Cannot open file '%1'.") << path,
+                         CMessage("Not a regular file."));
     if (static_cast<uint64_t>(status.st_size) > kMaxFileBytes)
-        QEL_THROW(CException, "CHostRecordsFile::apply", CMessage("Cannot open file '%1'.") << path,
-                  CMessage("The file is longer than %1 bytes.") << kMaxFileBytes);
-    _linesRead = 0;
-    _applied = 0;
-    _stale = 0;
-    _transactionStart = 0;
-    execute(".", path);
+        QEL_THROW_STATIC(CException, "CHostRecordsFile::apply",
+                         CMessage("Cannot open file '%1'.") << path,
+                         CMessage("The file is longer than %1 bytes.") << kMaxFileBytes);
 }
 
 size_t CHostRecordsFile::maxRecordBytes() const {

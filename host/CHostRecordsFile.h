@@ -38,6 +38,9 @@ public:
     /// the refused record. A file that is no regular file or is longer than kMaxFileBytes is
     /// refused before anything of it is read; a record longer than maxRecordBytes is refused.
     void apply(const std::string& path);
+    /// What apply refuses before it reads the file: no regular file, or one longer than
+    /// kMaxFileBytes.
+    static void check(const std::string& path);
     /// Records the applier applied, and those it answered stale (older than the stored
     /// object: not applied).
     uint32_t applied() const { return _applied; }

@@ -104,17 +104,6 @@ const Setting kSettings[] = {
     {"ipv6.dhcpv6.server.duid", Kind::hexOctets, 0, 0, true},
 };
 
-// The items of a comma list, each trimmed of blanks and tabs; an empty item stays.
-std::vector<std::string> items(const std::string& text) {
-    std::vector<std::string> list;
-    qel_text::split(text, list, ',');
-    for (std::string& item : list) {
-        qel_text::trimLeftAny(item, " \t");
-        qel_text::trimRightAny(item, " \t");
-    }
-    return list;
-}
-
 bool isDecimal(const std::string& text, uint32_t most) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
@@ -174,7 +163,7 @@ bool isTagPath(const std::string& text) {
 // A list of at least one item, each of which passes the check.
 template <typename Check>
 bool everyItem(const std::string& text, Check check) {
-    const std::vector<std::string> list = items(text);
+    const std::vector<std::string> list = qel_text::listItems(text);
     for (const std::string& item : list)
         if (!check(item))
             return false;

@@ -20,12 +20,22 @@ sigset_t stopSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
 } // namespace
 
+void CHostSignals::ignoreOthers() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int number : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
+        ::sigaction(number, &ignore, nullptr);
+}
+
 CHostSignals::CHostSignals() {
+    ignoreOthers();
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     _signals = ::signalfd(-1, &set, SFD_CLOEXEC);
@@ -49,6 +59,11 @@ CHostSignals::~CHostSignals() {
 void CHostSignals::setStartupHook(StartupHook hook) {
     std::lock_guard<std::mutex> guard(_lock);
     _hook = std::move(hook);
+}
+
+void CHostSignals::setReopenHook(ReopenHook hook) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _reopen = std::move(hook);
 }
 
 void CHostSignals::serving() {
@@ -80,6 +95,13 @@ void CHostSignals::_run() {
         signalfd_siginfo info{};
         if (::read(_signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info))
             continue;
+        if (info.ssi_signo == SIGHUP) {
+            // Under the lock, so that what the hook uses does not go while it runs.
+            std::lock_guard<std::mutex> guard(_lock);
+            if (_reopen)
+                _reopen();
+            continue;
+        }
         const char* name = info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM";
         std::lock_guard<std::mutex> guard(_lock);
         if (_stage == Stage::Serving && _received == nullptr) {

@@ -202,7 +202,11 @@ void CMasterController::readSettings() {
 }
 
 void CMasterController::loadKeys() {
-    beforeConfigRead();
+    checkKeys();
+    makeKeys();
+}
+
+void CMasterController::checkKeys() {
     beforeConfigRead();
     const std::string file =
         config()->getOr(Names::keyRconsolePrivateKeyFile(), Names::defaultPrivateKeyFile());
@@ -213,19 +217,39 @@ void CMasterController::loadKeys() {
     struct stat status {};
     const std::string path = directory + "/" + file;
     const bool missing = ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
-    if (missing && !config()->getOr(Names::keyRconsolePassword(), "").empty())
-        _refuseMissingKeyFile(path, std::string("'") + Names::keyRconsolePassword() + "'");
+    if (missing) {
+        if (!config()->getOr(Names::keyRconsolePassword(), "").empty())
+            _refuseMissingKeyFile(path, std::string("'") + Names::keyRconsolePassword() + "'");
+        _madeKeyFile = path;
+        _keyFileMade = false;
+        return;
+    }
+    // Whoever could plant a link could make the host read another file as its key.
+    if (S_ISLNK(status.st_mode))
+        QEL_THROW(CException, "CMasterController::checkKeys",
+                  CMessage("Cannot use blowfish key file '%1'.") << path,
+                  CMessage("It is a symbolic link, and the host follows no link to its files."));
+    qel::CBlowfish::check_key_file(directory, file);
+}
+
+void CMasterController::makeKeys() {
+    if (_madeKeyFile.empty() || _keyFileMade)
+        return;
+    const auto slash = _madeKeyFile.rfind('/');
+    const std::string directory = _madeKeyFile.substr(0, slash);
+    const std::string file = _madeKeyFile.substr(slash + 1);
     qel::CBlowfish cipher;
     cipher.create_key_file(directory, file);
-    if (missing)
-        _madeKeyFile = path;
+    _keyFileMade = true;
     qel::CBlowfish::check_key_file(directory, file);
 }
 
 void CMasterController::refuseMadeKeyFile(const std::string& what) {
     const std::string path = _madeKeyFile;
-    ::unlink(path.c_str());
+    if (_keyFileMade)
+        ::unlink(path.c_str());
     _madeKeyFile.clear();
+    _keyFileMade = false;
     _refuseMissingKeyFile(path, what);
 }
 
@@ -431,17 +455,31 @@ CPlugin* CMasterController::loadPlugin(std::string entry) {
         qel::platform::librarySymbol(library, "pluginCreator", error));
     if (creator == nullptr) {
         _log(CException::Error, CMessage("Failed to resolve creator for plugin '%1'.") << entry);
+        _pluginFailed(entry, "The library has no plugin creator ('pluginCreator').");
         return nullptr;
     }
     CPlugin* plugin = nullptr;
+    std::string why;
     try {
         plugin = creator();
     } catch (...) {
-        _reportCaught();
+        why = caughtText();
         plugin = nullptr;
     }
+    if (plugin == nullptr && why.empty()) {
+        // A creator that catches what it met may say what it was.
+        std::string ignored;
+        if (auto said = reinterpret_cast<PluginCreatorError>(
+                qel::platform::librarySymbol(library, "pluginCreatorError", ignored)))
+            if (const char* text = said(); text != nullptr)
+                why = text;
+    }
     if (plugin == nullptr) {
-        _log(CException::Error, CMessage("Failed to create plugin '%1'.") << entry);
+        if (why.empty())
+            _log(CException::Error, CMessage("Failed to create plugin '%1'.") << entry);
+        else
+            _log(CException::Error, CMessage("Failed to create plugin '%1'. (%2)") << entry << why);
+        _pluginFailed(entry, why.empty() ? std::string("Its creator made no plugin.") : why);
         return nullptr;
     }
     plugin->setController(this);
@@ -449,10 +487,27 @@ CPlugin* CMasterController::loadPlugin(std::string entry) {
     return plugin;
 }
 
-int CMasterController::_initializeOne(CPlugin* plugin) {
+std::string CMasterController::caughtText() {
+    try {
+        throw;
+    } catch (CException& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An exception that carries no text.";
+    }
+}
+
+void CMasterController::_pluginFailed(const std::string& plugin, const std::string& reason) {
+    _pluginFailures.push_back(PluginFailure{plugin, reason});
+}
+
+int CMasterController::_initializeOne(CPlugin* plugin, std::string& why) {
     try {
         return plugin->initialize();
     } catch (...) {
+        why = caughtText();
         _reportCaught();
         return -1;
     }
@@ -469,24 +524,34 @@ void CMasterController::initializePlugins(PluginList& loadPass) {
         while (!ready.empty()) {
             CPlugin* plugin = ready.back();
             ready.pop_back();
-            const int result = _initializeOne(plugin);
+            std::string why;
+            const int result = _initializeOne(plugin, why);
             loadPass.erase(std::find(loadPass.begin(), loadPass.end(), plugin));
             if (result == 0) {
                 _plugins.push_back(plugin);
                 continue;
             }
-            if (result < 0)
-                _log(CException::Error, CMessage("Failed to initialize plugin '%1'.")
-                                            << plugin->name());
+            // A positive result declines: the plug-in has nothing to do here.
+            if (result < 0) {
+                const std::string name = _nameForUnload(plugin);
+                _log(CException::Error, CMessage("Failed to initialize plugin '%1'.") << name);
+                _pluginFailed(name, why.empty() ? "Its initialization failed (result " +
+                                                      std::to_string(result) + ")."
+                                                : why);
+            }
             unloadPlugin(plugin);
         }
     }
     while (!loadPass.empty()) {
         CPlugin* plugin = loadPass.front();
         loadPass.pop_front();
+        const std::string name = _nameForUnload(plugin);
+        const std::string required = plugin->requiredInterfaces();
         _log(CException::Error,
              CMessage("Dependency failure for plugin '%1'. This plugin requires: '%2'.")
-                 << plugin->name() << plugin->requiredInterfaces());
+                 << name << required);
+        _pluginFailed(name, "It requires '" + required +
+                                "', which the initialized plugins do not all offer.");
         unloadPlugin(plugin);
     }
 }

@@ -24,6 +24,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -94,14 +95,29 @@ public:
     /// Reads the server index, folders and message file of the configuration; a product checks
     /// its own settings here first.
     virtual void readSettings();
-    /// Checks the key file, making it when missing, unless "rconsole.password" is stored.
+    /// Checks the key file, making it when missing, unless "rconsole.password" is stored:
+    /// checkKeys, then makeKeys.
     void loadKeys();
-    /// The key file that loadKeys made, when it made one; empty otherwise.
+    /// Checks the key file without making anything: one that exists must be a private regular
+    /// file of its size, not a link; a missing one is refused when "rconsole.password" is
+    /// stored, and is otherwise the key file to make (madeKeyFile).
+    void checkKeys();
+    /// Makes the missing key file that checkKeys found, then checks it; nothing when checkKeys
+    /// found the key file there.
+    void makeKeys();
+    /// The key file that loadKeys made, or that checkKeys found missing and makeKeys is to
+    /// make; empty otherwise.
     const std::string& madeKeyFile() const { return _madeKeyFile; }
-    /// Refuses the key file that loadKeys made, because something stored (what) was encrypted
-    /// with the one that was missing: removes it, so that every start fails alike, and throws
-    /// naming it.
+    /// Refuses the key file that loadKeys made (or is to make), because something stored (what)
+    /// was encrypted with the one that was missing: removes it when made, so that every start
+    /// fails alike, and throws naming it.
     [[noreturn]] void refuseMadeKeyFile(const std::string& what);
+    /// True while the host only checks its configuration ("qelhost --check"): a plug-in's
+    /// initialize then checks what it would use and makes and changes nothing.
+    virtual bool checkOnly() const { return false; }
+    /// While checkOnly: true when what is checked may be opened in place, because the host
+    /// starts next and opens it anyway; false for "qelhost --check", which changes nothing.
+    virtual bool checkInPlace() const { return false; }
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }
     std::string& hostName() { return _hostName; }
@@ -138,6 +154,24 @@ public:
     void unloadPlugins();
     PluginList loadedPlugins() const { return _plugins; }
     void logLoadedPlugins();
+    /// A plug-in that could not be created (no creator, or one that threw or made nothing),
+    /// initialised (a negative result or an exception; a positive result declines and is no
+    /// failure) or given what it requires, with the library or plug-in name and why, exception
+    /// texts included. A file that is no library the system loads is logged only.
+    struct PluginFailure {
+        std::string plugin;
+        std::string reason;
+    };
+    /// Only inside a catch block: the caught exception's text (a CException's, a
+    /// std::exception's what()), or a sentence saying it had none.
+    static std::string caughtText();
+    /// The failures of every load since the controller was made, in their order.
+    const std::vector<PluginFailure>& pluginFailures() const { return _pluginFailures; }
+    /// Forgets the failures after the first count, as of a load made only to check.
+    void keepPluginFailures(size_t count) {
+        if (count < _pluginFailures.size())
+            _pluginFailures.resize(count);
+    }
 
     // Answers to datagram queries ("query_..." and "config_..." names).
     void registerQueryResponse(std::string name, std::string answer);
@@ -155,12 +189,13 @@ protected:
 private:
     [[noreturn]] void _refuseMissingKeyFile(const std::string& path, const std::string& what);
     void _log(int level, const qel::CMessage& message, int code = 0);
-    int _initializeOne(CPlugin* plugin);
+    int _initializeOne(CPlugin* plugin, std::string& why);
     int _runOne(CPlugin* plugin);
     void _guarded(CPlugin* plugin, void (CPlugin::*operation)());
     /// The plug-in's name, or its library's path when name() throws.
     std::string _nameForUnload(CPlugin* plugin);
     void _reportCaught();
+    void _pluginFailed(const std::string& plugin, const std::string& reason);
 
     qel::CNRMutex _registryLock;
     qel::CStringMap _registry;
@@ -179,6 +214,8 @@ private:
     int32_t _serverIndex = 0;
     qel::CHexStore _sharedKey;
     std::string _madeKeyFile;
+    bool _keyFileMade = false;
+    std::vector<PluginFailure> _pluginFailures;
     qel::CMessageStore _messageStore;
     qel::CMultiPtr<CExceptionFacade*, qel::CNRMutex> _facades;
     bool _keepLibrariesLoaded = false;

@@ -51,10 +51,12 @@ private:
     void* _module = nullptr;
 };
 
-/// The two exports of a plug-in library.
+/// The two exports of a plug-in library, and the optional third: why the creator made no
+/// plug-in (null when it does not know), read only after it returned null.
 extern "C" {
 using PluginCreator = CPlugin* (*)();
 using PluginDestroyer = int (*)(CPlugin*);
+using PluginCreatorError = const char* (*)();
 }
 
 } // namespace qel

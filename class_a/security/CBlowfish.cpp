@@ -381,10 +381,10 @@ size_t readUpTo(int fd, unsigned char* bytes, size_t size) {
     return done;
 }
 
-// Opens the key file for reading, following a link, without waiting on a FIFO; -1 with errno
-// set when it cannot be opened, and the status of what was opened otherwise.
+// Opens the key file for reading, never through a link (ELOOP), without waiting on a FIFO; -1
+// with errno set when it cannot be opened, and the status of what was opened otherwise.
 int openKeyFile(const std::string& path, struct stat& status) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd >= 0 && ::fstat(fd, &status) != 0)
         status.st_mode = 0;
     return fd;
@@ -637,7 +637,7 @@ void CBlowfish::check_key_file(std::string directory, std::string fileName) {
         QEL_THROW_STATIC(CException, "CBlowfish::check_key_file",
                          CMessage("Cannot use blowfish key file '%1'.") << path, reason);
     };
-    // The link's target is what would be read: a link to a device is no key file.
+    // A link is not followed: whoever could make one could make another file the key.
     struct stat status {};
     FileDescriptor fd(openKeyFile(path, status));
     if (fd.get() < 0)

@@ -58,10 +58,10 @@ public:
                          std::vector<unsigned char>& key);
     void create_key_file(std::string directory, std::string fileName);
     /// Keys the cipher with the first keyLength bytes of the key file, which must be a regular
-    /// file.
+    /// file, not a link.
     void init_from_file(std::string directory, std::string fileName, uint32_t keyLength);
-    /// Throws unless the key file is a regular file of kKeyFileSize bytes that only its owner
-    /// may read or write ("Cannot use blowfish key file '%1'.").
+    /// Throws unless the key file is a regular file (not a link) of kKeyFileSize bytes that
+    /// only its owner may read or write ("Cannot use blowfish key file '%1'.").
     static void check_key_file(std::string directory, std::string fileName);
 
 private:

@@ -264,6 +264,18 @@ void split(std::string text, std::vector<std::string>& list, char delimiter, cha
         list.push_back(field);
 }
 
+std::vector<std::string> listItems(const std::string& text, bool dropEmpty) {
+    std::vector<std::string> list;
+    split(text, list, ',');
+    for (std::string& item : list) {
+        trimLeftAny(item, " \t");
+        trimRightAny(item, " \t");
+    }
+    if (dropEmpty)
+        std::erase_if(list, [](const std::string& item) { return item.empty(); });
+    return list;
+}
+
 void splitPath(const std::string& path, std::string& directory, std::string& name) {
     directory.clear();
     name.clear();

@@ -90,6 +90,9 @@ bool tokenFromEnd(std::string& text, char delimiter, std::string& out, char quot
 bool tokenBySeparator(std::string& text, const char* separator, std::string& out, char escape = 0);
 /// Appends every field that token takes; the list is not cleared.
 void split(std::string text, std::vector<std::string>& list, char delimiter, char quote = 0);
+/// The fields of a comma list, each without the blanks (spaces, tabs) around it; fields left
+/// empty are kept unless dropEmpty.
+std::vector<std::string> listItems(const std::string& text, bool dropEmpty = false);
 /// Splits at the last slash or backslash.
 void splitPath(const std::string& path, std::string& directory, std::string& name);
 

@@ -6,6 +6,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbCatalogues.h"
+#include "host/db/CFbCheckOnly.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbSchema.h"
@@ -31,6 +32,9 @@ int CFbPlugin::initialize() {
                   CMessage("The configuration names no database (\"%1\").")
                       << CConfigNames::keySystemDbName());
     _connection = CFbConnection::fromConfig(*master);
+    // While the host only checks: nothing is made, upgraded or installed.
+    if (master->checkOnly())
+        return CFbCheckOnly::run(*master, _connection, folder, name);
     bool created = false;
     std::unique_ptr<CFbAttachment> attachment =
         CFbDatabase::open(_connection, folder, name, created);

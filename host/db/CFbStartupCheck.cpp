@@ -45,7 +45,7 @@ bool onlyTableNamed(const std::string& text) {
 } // namespace
 
 void CFbStartupCheck::run(CFbAttachment& attachment, CMasterController& controller,
-                          const std::string& file) {
+                          const std::string& file, const std::string& catalogueFolder) {
     const auto refuse = [&file](const CMessage& reason) {
         QEL_THROW_STATIC(CException, "CFbStartupCheck::run",
                          CMessage("Cannot open the database '%1'.") << file, reason);
@@ -91,7 +91,8 @@ void CFbStartupCheck::run(CFbAttachment& attachment, CMasterController& controll
         rows->close();
     }
 
-    const std::string folder = controller.databasePath();
+    const std::string folder =
+        catalogueFolder.empty() ? controller.databasePath() : catalogueFolder;
     const std::string statementsFile = controller.config()->getOr(
         CConfigNames::keySystemDbStatementsFile(), "sql_statements.spec");
     CDBStatementFileReader statements(&controller);

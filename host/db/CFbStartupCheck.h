@@ -23,9 +23,10 @@ public:
     /// Throws "Cannot open the database '<file>'." with the missing table, the statement that
     /// does not prepare or the two peers of one log folder as the reason; a catalogue that
     /// cannot be read throws its reader's failure, an empty one "Cannot read the statement
-    /// catalogue '<path>'.".
+    /// catalogue '<path>'.". The catalogues are read from the catalogue folder, the database
+    /// folder when it is empty.
     static void run(CFbAttachment& attachment, CMasterController& controller,
-                    const std::string& file);
+                    const std::string& file, const std::string& catalogueFolder = std::string());
 };
 
 } // namespace qel::host

@@ -79,23 +79,45 @@ void CDHCPFrontend::open(CMasterController& controller) {
     _sampler = std::move(sampler);
 }
 
-void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
-    const CProtocolFamily f(family);
-    const uint16_t port = CHostSettings::port(
-        controller, CDHCPConfigNames::familyKey(f, CDHCPConfigNames::keyListenPort()), 0);
-    if (port == 0)
-        return;
-    CIPAddress address(family == 4 ? "0.0.0.0" : "::");
+void CDHCPFrontend::check(CMasterController& controller) {
+    for (int32_t family : {4, 6}) {
+        if (_listenPort(controller, family) == 0)
+            continue;
+        (void)_listenAddress(controller, family);
+        // Reads the family's option and vendor spec files as the front end will.
+        const CHostDHCPContext context(
+            &controller, family,
+            familySetting(controller, family, CDHCPConfigNames::keyOptionsSpecfile(), ""),
+            familySetting(controller, family, CDHCPConfigNames::keyVendorsSpecfile(), ""));
+        if (family == 6)
+            CServerDuid::check(controller);
+    }
+}
+
+uint16_t CDHCPFrontend::_listenPort(CMasterController& controller, int32_t family) {
+    return CHostSettings::port(
+        controller,
+        CDHCPConfigNames::familyKey(CProtocolFamily(family), CDHCPConfigNames::keyListenPort()), 0);
+}
+
+CIPAddress CDHCPFrontend::_listenAddress(CMasterController& controller, int32_t family) {
     try {
-        address = CIPAddress(familySetting(controller, family, CDHCPConfigNames::keyListenAddress(),
-                                           family == 4 ? "0.0.0.0" : "::"));
+        return CIPAddress(familySetting(controller, family, CDHCPConfigNames::keyListenAddress(),
+                                        family == 4 ? "0.0.0.0" : "::"));
     } catch (CException& e) {
         // The address's own message does not say which setting holds it.
-        e.message() = CMessage("Cannot read setting '%1'.")
-                      << CDHCPConfigNames::familyKey(f, CDHCPConfigNames::keyListenAddress());
+        e.message() = CMessage("Cannot read setting '%1'.") << CDHCPConfigNames::familyKey(
+                          CProtocolFamily(family), CDHCPConfigNames::keyListenAddress());
         e.setModule(QEL_MODULE);
         throw;
     }
+}
+
+void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
+    const uint16_t port = _listenPort(controller, family);
+    if (port == 0)
+        return;
+    const CIPAddress address = _listenAddress(controller, family);
     std::unique_ptr<Family> opened = _makeFamily(controller, family);
     _takeHandlers(controller, *opened, family);
     _makeListener(controller, *opened, family);

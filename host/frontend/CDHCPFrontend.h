@@ -1,6 +1,7 @@
 // host/frontend/CDHCPFrontend.h
 #pragma once
 #include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CIPAddress.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,10 @@ public:
     /// plug-ins; a listener that cannot open, or a bad "stats.sample_rate", throws, leaving the
     /// families opened before.
     void open(CMasterController& controller);
+    /// What open would refuse of the configuration, without opening or making anything: each
+    /// family's port and listen address, its option and vendor spec files and, for DHCPv6, the
+    /// server DUID.
+    static void check(CMasterController& controller);
     /// Stops the listeners, releases the handlers and gives the contexts back; call it before
     /// the plug-ins stop.
     void close();
@@ -48,6 +53,9 @@ public:
 
 private:
     struct Family;
+    static uint16_t _listenPort(CMasterController& controller, int32_t family);
+    /// The family's listen address; a value that is none throws naming its key.
+    static CIPAddress _listenAddress(CMasterController& controller, int32_t family);
     /// Opens the family when its "listen.port" is set; the steps below in their order.
     void _openFamily(CMasterController& controller, int32_t family);
     /// The family's context, its stored records when a database plug-in is there, its engine.

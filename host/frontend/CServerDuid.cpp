@@ -64,6 +64,17 @@ CHexStore makeDuid() {
 
 } // namespace
 
+void CServerDuid::check(CMasterController& controller) {
+    const std::string key =
+        CDHCPConfigNames::familyKey(CProtocolFamily(6), CDHCPConfigNames::keyServerDuid());
+    const std::string configured = controller.config()->getOr(key, "");
+    if (!configured.empty()) {
+        (void)CHexStore(configured);
+        return;
+    }
+    (void)readKept(controller.storagePath() + "/" + kFile);
+}
+
 CHexStore CServerDuid::load(CMasterController& controller) {
     const std::string key =
         CDHCPConfigNames::familyKey(CProtocolFamily(6), CDHCPConfigNames::keyServerDuid());

@@ -19,6 +19,9 @@ public:
 
     /// Logs which DUID the server uses; throws when the kept file cannot be read or written.
     static CHexStore load(CMasterController& controller);
+    /// What load would refuse, without making or logging anything: the configured DUID, else
+    /// the kept file when there is one.
+    static void check(CMasterController& controller);
 };
 
 } // namespace qel::host

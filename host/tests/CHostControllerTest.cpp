@@ -1,6 +1,7 @@
 // host/tests/CHostControllerTest.cpp
 #include "host/CHostController.h"
 
+#include "host/CHostChecks.h"
 #include "host/tests/CRecordingLogger.h"
 #include "host/tests/HostTestSupport.h"
 
@@ -98,7 +99,12 @@ TEST(CHostController, OffersItsSystemBusToThePlugins) {
                         qel::host::test::fixturePlugin("strangeneed") + "\n"));
     CRecordingLogger recorder;
     controller.setLogger(&recorder);
-    controller.start();
+    // A plug-in that finds not what it requires ends the start, named with why.
+    EXPECT_THROW(controller.start(), qel::host::CHostChecks::Refused);
+    EXPECT_EQ(recorder.lines("host"),
+              std::vector<std::string>{"(error) Cannot use plugin 'strangeneed'. (It requires "
+                                       "'CIUnknownThing', which the initialized plugins do not all "
+                                       "offer.)"});
 
     // The bus stands first among the initialised plug-ins; the plug-in that needs it follows.
     qel::host::CHostSystemBus* const bus = &controller.systemBus();

@@ -84,7 +84,8 @@ protected:
     }
     // The host's error lines.
     static Lines errors(const std::string& output) {
-        return linesStartingWith(output, {"(error) host: ", "(error) extended: "});
+        return linesStartingWith(output,
+                                 {"(error) host: ", "(error) extended: ", "(error) host_db: "});
     }
 
     TempFolder folder;
@@ -154,24 +155,29 @@ TEST_F(QelhostStartup, FailsWhenAConfiguredPartCannotStart) {
     };
     const Case cases[] = {
         {"storage is a file", "system.storage.path=" + folder.file("file/storage") + "\n", "none",
-         {"(error) host: Cannot create folder '" + folder.file("file/storage") + "'. (" +
+         {"(error) host: Cannot use the storage folder '" + folder.file("file/storage") + "'. (" +
               std::strerror(ENOTDIR) + ")",
           "(error) host: Start-up failed."}},
         {"database path is a file", "system.db.path=" + folder.file("file") + "\n", "none",
-         {"(error) host: Cannot create folder '" + folder.file("file") + "'. (" +
-              std::strerror(ENOTDIR) + ")",
+         {"(error) host: Cannot use the database folder '" + folder.file("file") +
+              "'. (It is not a folder (mode 0644).)",
           "(error) host: Start-up failed."}},
+        // The database is checked before anything is made.
         {"garbage database", "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=garbage\n",
          "dbonly",
-         {"(error) host: Cannot open the database 'garbage'. (No database plug-in is running.)",
+         {"(error) host_db: Cannot open database '" + folder.file("dbs/garbage.fdb") +
+              "'. (file " + folder.file("dbs/garbage.fdb") + " is not a valid database)",
           "(error) host: Start-up failed."}},
         {"empty database", "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=empty\n",
          "dbonly",
-         {"(error) host: Cannot open the database 'empty'. (No database plug-in is running.)",
+         {"(error) host_db: Cannot open database '" + folder.file("dbs/empty.fdb") +
+              "'. (I/O error during \"read\" operation for file \"" +
+              folder.file("dbs/empty.fdb") + "\" File size is less than expected)",
           "(error) host: Start-up failed."}},
         {"database is a folder",
          "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=folder\n", "dbonly",
-         {"(error) host: Cannot open the database 'folder'. (No database plug-in is running.)",
+         {"(error) host: Cannot use the database file '" + folder.file("dbs/folder.fdb") +
+              "'. (It is not a regular file (mode 0755).)",
           "(error) host: Start-up failed."}},
         {"database without its plug-in", "system.db.name=leases\n", "none",
          {"(error) host: Cannot open the database 'leases'. (No database plug-in is running.)",
@@ -477,7 +483,7 @@ TEST_F(QelhostStartup, RefusesAKeyFileThatIsMissingOrNotAPrivateOneOfItsSize) {
              fs::remove(key);
              fs::create_symlink("/dev/zero", key);
          },
-         "Not a regular file."},
+         "It is a symbolic link, and the host follows no link to its files."},
         {"private", [](const std::string&) {}, ""},
     };
     for (const Case& c : cases) {
@@ -494,7 +500,10 @@ TEST_F(QelhostStartup, RefusesAKeyFileThatIsMissingOrNotAPrivateOneOfItsSize) {
         }
         EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
         // The controller finds a key missing; the cipher's check refuses the file it has.
-        const char* module = c.reason.rfind("The file is missing", 0) == 0 ? "extended" : "security";
+        const char* module = c.reason.rfind("The file is missing", 0) == 0 ||
+                                     c.reason.rfind("It is a symbolic link", 0) == 0
+                                 ? "extended"
+                                 : "security";
         EXPECT_EQ(linesStartingWith(host.output(), {"(error) "}),
                   (Lines{std::string("(error) ") + module + ": Cannot use blowfish key file '" +
                              key + "'. (" + c.reason + ")",

@@ -79,7 +79,7 @@ class QelhostProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directory(folder.file("plugins"));
-        for (const char* name : {"gamma", "beta", "alpha", "failrun", "nocreator"})
+        for (const char* name : {"gamma", "beta", "alpha", "failrun"})
             fs::create_symlink(fixturePlugin(name),
                                folder.file(std::string("plugins/") + name + ".so"));
         folder.write("plugins/junk.so", "not a library\n");
@@ -111,9 +111,7 @@ protected:
     }
     Lines startup() const {
         return Lines{"(debug) extended: Scanning for plugins in '" + folder.file("plugins") + "'.",
-                     "(debug) extended: Found 6 available plugins.",
-                     "(error) extended: Failed to resolve creator for plugin '" +
-                         plugin("nocreator") + "'.",
+                     "(debug) extended: Found 5 available plugins.",
                      "(debug) extended: Loaded 5 plugins: system-bus, failrun, alpha, beta, gamma.",
                      "(info) host: Storage in '" + folder.file("storage") + "', database in '" +
                          folder.file("db") + "'.",
@@ -330,8 +328,9 @@ TEST_F(QelhostProgram, RefusesABadCommandLine) {
         HostProcess host(args);
         EXPECT_EQ(host.wait(), 2) << args.size();
         EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--records FILE] "
-                                 "[--once]\n       qelhost --password --config FILE "
-                                 "[--plugins DIR]\n");
+                                 "[--once]\n       qelhost --check --config FILE [--plugins DIR]\n"
+                                 "       qelhost --password --config FILE [--plugins DIR]\n"
+                                 "       qelhost --version | --help\n");
     }
 }
 

@@ -124,3 +124,30 @@ TEST(Utf, UnpairedSurrogatesBecomeReplacementCharacters) {
     for (const auto& c : kUnpaired)
         EXPECT_EQ(utf16ToUtf8(c.wide), c.utf8) << hex(c.wide);
 }
+
+struct Validity {
+    std::string bytes;
+    size_t invalidAt; // npos when well-formed
+};
+
+const Validity kValidity[] = {
+    {"", std::string::npos},
+    {"tiger!", std::string::npos},
+    {"\xC3\xA9t\xC3\xA9", std::string::npos},
+    {"\xF0\x9F\x98\x80", std::string::npos},
+    {"\xEF\xBF\xBD", std::string::npos}, // U+FFFD itself
+    {"ab\xFF", 2},
+    {"\xC0\xAF", 0},         // overlong "/"
+    {"a\xED\xA0\x80", 1},    // a surrogate
+    {"\xF4\x90\x80\x80", 0}, // above U+10FFFF
+    {"\xE2\x82", 0},         // cut at the end
+    {"\xE2\x82x", 0},        // cut before an ASCII byte
+    {"x\x80", 1},            // a stray continuation byte
+    {std::string("a\0b", 3), std::string::npos},
+};
+
+TEST(Utf, FindsTheFirstIllFormedSequence) {
+    for (const auto& c : kValidity)
+        EXPECT_EQ(qel::platform::firstInvalidUtf8(c.bytes), c.invalidAt)
+            << ::testing::PrintToString(c.bytes);
+}

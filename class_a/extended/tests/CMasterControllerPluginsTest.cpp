@@ -241,6 +241,64 @@ TEST_F(CMasterControllerPlugins, BadLibrariesAreReportedAndTheRestLoads) {
         EXPECT_EQ(e.code, 0) << e.text;
 }
 
+// Each plug-in that could not be loaded, created, initialised or given what it requires is
+// kept with why, its exception's text included, for the host to end its start-up; one that
+// declines (a positive result, or refusing to load beside another) is no failure.
+TEST_F(CMasterControllerPlugins, KeepsEveryFailureWithItsReason) {
+    struct Case {
+        const char* fixture;
+        std::string logged; // the loader's line
+        std::string plugin; // the failure's name; empty for none
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"throwcreator",
+         "(error) Failed to create plugin '" + fixture("throwcreator") +
+             "'. (Created nothing on purpose.)",
+         fixture("throwcreator"), "Created nothing on purpose."},
+        {"failcreator",
+         "(error) Failed to create plugin '" + fixture("failcreator") +
+             "'. (Cannot create fixture 'failcreator'. (Refused on purpose.))",
+         fixture("failcreator"), "Cannot create fixture 'failcreator'. (Refused on purpose.)"},
+        {"nullcreator", "(error) Failed to create plugin '" + fixture("nullcreator") + "'.",
+         fixture("nullcreator"), "Its creator made no plugin."},
+        {"nocreator",
+         "(error) Failed to resolve creator for plugin '" + fixture("nocreator") + "'.",
+         fixture("nocreator"), "The library has no plugin creator ('pluginCreator')."},
+        {"throwinit", "(error) Failed to initialize plugin 'throwinit'.", "throwinit",
+         "Cannot initialize fixture 'throwinit'. (Thrown on purpose.)"},
+        {"failinit", "(error) Failed to initialize plugin 'failinit'.", "failinit",
+         "Its initialization failed (result -1)."},
+        {"lonely",
+         "(error) Dependency failure for plugin 'lonely'. This plugin requires: ' CIAlpha'.",
+         "lonely", "It requires ' CIAlpha', which the initialized plugins do not all offer."},
+        {"quitinit", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TestController one;
+        one.settings().set("system.plugins", fixture(c.fixture));
+        one.loadPlugins(one.config());
+        const Lines errors = [&] {
+            Lines out;
+            for (const auto& line : one.recorder.lines("extended"))
+                if (line.rfind("(error) ", 0) == 0)
+                    out.push_back(line);
+            return out;
+        }();
+        EXPECT_EQ(errors, c.logged.empty() ? Lines{} : Lines{c.logged});
+        if (c.plugin.empty()) {
+            EXPECT_TRUE(one.pluginFailures().empty());
+        } else {
+            ASSERT_EQ(one.pluginFailures().size(), 1u);
+            EXPECT_EQ(one.pluginFailures()[0].plugin, c.plugin);
+            EXPECT_EQ(one.pluginFailures()[0].reason, c.reason);
+        }
+        one.stopPlugins();
+        one.unloadPlugins();
+    }
+}
+
 TEST_F(CMasterControllerPlugins, ABareNameIsAFileNotASearchOfTheSystemsLibraries) {
     // The C library's math part is on the system's search path but not in the working folder.
     ASSERT_FALSE(fs::exists("libm.so.6"));

@@ -380,6 +380,26 @@ TEST(QelTextSplit, AppendsEveryFieldToTheList) {
     EXPECT_EQ(list, (std::vector<std::string>{"\"a,b\"", "c"}));
 }
 
+TEST(QelTextSplit, ListItemsTrimsBlanksAndDropsEmptyItemsOnlyWhenAsked) {
+    struct Case {
+        const char* text;
+        bool dropEmpty;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {" a ,\tb\t, c", false, {"a", "b", "c"}},
+        {"a, ,b", false, {"a", "", "b"}},
+        {"a, ,b", true, {"a", "b"}},
+        {" , ", true, {}},
+        {"", false, {}},
+        {"a b , c", false, {"a b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text::listItems(c.text, c.dropEmpty), c.items);
+    }
+}
+
 TEST(QelTextSplit, SplitPathAtTheLastSlashOrBackslash) {
     struct Case {
         const char* path;

@@ -26,17 +26,6 @@ namespace {
 constexpr int64_t kRefusalInterval = 60;
 constexpr size_t kMaxRefusalSenders = 4096;
 
-// The items of a comma list, each trimmed of blanks and tabs.
-std::vector<std::string> items(const std::string& text) {
-    std::vector<std::string> list;
-    qel_text::split(text, list, ',');
-    for (std::string& item : list) {
-        qel_text::trimLeftAny(item, " \t");
-        qel_text::trimRightAny(item, " \t");
-    }
-    return list;
-}
-
 } // namespace
 
 CLeaseQueryBase::CLeaseQueryBase(CDHCPContext* context,
@@ -63,7 +52,7 @@ void CLeaseQueryBase::reconfigure() {
 
 void CLeaseQueryBase::parseAllowedSources(const std::string& text) {
     std::set<CIPAddress> parsed;
-    for (const std::string& item : items(text)) {
+    for (const std::string& item : qel_text::listItems(text)) {
         if (!CIPAddress::isValidText(item)) {
             _allowedSources.clear();
             _noSource = true;
@@ -92,7 +81,7 @@ void CLeaseQueryBase::parseAllowedSources(const std::string& text) {
 
 void CLeaseQueryBase::parseAllowedOptions(const std::string& text) {
     std::set<uint32_t> parsed;
-    for (const std::string& item : items(text)) {
+    for (const std::string& item : qel_text::listItems(text)) {
         // Numbers joined by "/", nothing else.
         bool good = !item.empty() && item.front() != '/' && item.back() != '/' &&
                     item.find("//") == std::string::npos &&

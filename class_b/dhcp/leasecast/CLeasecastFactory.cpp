@@ -61,6 +61,9 @@ int CLeasecastFactory::initialize() {
                                     "replication peer whose log folder it held gets a full "
                                     "copy.")
                                << path);
+    // A check of the host's configuration makes nothing: the first start makes the folder.
+    if (controller()->checkOnly() && !qel::CStat::exists(path))
+        return 0;
     const int error = CSyncConstants::makeFolder(path);
     if (error == 0)
         return 0;

@@ -7,6 +7,7 @@
 #include "host/tests/support/FbServerProcess.h"
 #include "host/tests/HostTestSupport.h"
 #include "host/tests/support/HostProcess.h"
+#include "host/tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,28 @@ TEST_F(QelhostServerDatabase, CreatesTheDatabaseOnTheServerAndFindsItOnTheNextSt
     EXPECT_EQ(_server.isql(file(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
                                    "RDB$RELATION_NAME = 'QEL_KEYVALUES';"),
               "\n                    1 \n\n");
+}
+
+TEST_F(QelhostServerDatabase, ChecksTheDatabaseOnTheServerBesideARunningHost) {
+    const std::string conf = config();
+    const auto check = [&] {
+        return runProgram({"--check", "--config", conf, "--plugins", _folder.file("dbonly")});
+    };
+    const ProgramRun before = check();
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(splitLines(withoutLogTimes(before.err)),
+              Lines{"(info) host_db: The database '" + address() +
+                    "' does not exist yet; the first start makes it."});
+    // The check made nothing on the server.
+    EXPECT_FALSE(fs::exists(file()));
+    HostProcess host(hostArgs(conf, false), QEL_HOST_PROGRAM);
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    const ProgramRun beside = check();
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(splitLines(withoutLogTimes(beside.err)),
+              Lines{"(info) host_db: Checked the database '" + address() + "'."});
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
 }
 
 TEST_F(QelhostServerDatabase, GivesTheNewDatabaseItsPageSizeAndTheServerItsCache) {

@@ -502,7 +502,9 @@ TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_NE(missing.output.find("Cannot open file '"), std::string::npos) << missing.output;
 
+    // Without the replication plug-in too, which the start would name for what it lacks.
     fs::remove(setup.folder.file("plugins/qeldatabase.so"));
+    fs::remove(setup.folder.file("plugins/leasecast.so"));
     const Outcome bare =
         applyOnce(setup, setup.folder.write("k.records", recordsText({add("k1", "v")})));
     EXPECT_EQ(bare.status, 1) << bare.output;
@@ -672,7 +674,8 @@ TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
             << run.output;
     }
     // The console's cipher keys with at most 56 bytes: a longer password would count in part.
-    const std::string bytes56(56, 'p');
+    // Not a repetition of a shorter password, which the tool refuses too.
+    const std::string bytes56 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST";
     EXPECT_EQ(storedPassword(setup.config, bytes56 + "\\n").status, 0);
     for (const std::string& input : {bytes56 + "q", std::string(100000, 'p')}) {
         const Outcome run = storedPassword(setup.config, input + "\\n");

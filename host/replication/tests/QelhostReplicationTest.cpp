@@ -156,10 +156,11 @@ std::vector<std::string> killBThenCatchUp(HostSetup& a, HostSetup& b, HostProces
 }
 
 TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
-    // Without the database plug-in the replication plug-in cannot load, and the console
-    // applies nothing.
+    // Without the database plug-in the console applies nothing. The replication plug-in,
+    // which needs it, would end the start for what it lacks: it is not there either.
     HostSetup setup;
     fs::remove(setup.folder.file("plugins/qeldatabase.so"));
+    fs::remove(setup.folder.file("plugins/leasecast.so"));
     // A database that the configuration names must open; this host names none.
     std::string text = setup.folder.read("qel.conf");
     text.erase(text.find("system.db.name=peer\n"), std::string("system.db.name=peer\n").size());

@@ -124,11 +124,19 @@ private:
 #ifndef FIXTURE_NO_CREATOR
 extern "C" __attribute__((visibility("default"))) CPlugin* pluginCreator() {
     ACE::init();
-#ifdef FIXTURE_NULL_CREATOR
+#if defined(FIXTURE_NULL_CREATOR) || defined(FIXTURE_CREATOR_ERROR)
     return nullptr;
+#elif defined(FIXTURE_THROW_CREATOR)
+    throw std::runtime_error("Created nothing on purpose.");
 #else
     return new (std::nothrow) FixturePlugin;
 #endif
+}
+#endif
+
+#ifdef FIXTURE_CREATOR_ERROR
+extern "C" __attribute__((visibility("default"))) const char* pluginCreatorError() {
+    return "Cannot create fixture 'failcreator'. (Refused on purpose.)";
 }
 #endif
 

@@ -1,0 +1,164 @@
+// host/tests/QelhostSignalsTest.cpp
+// The signals qelhost takes: SIGINT and SIGTERM stop it, SIGHUP reopens its log file and says
+// so, SIGPIPE, SIGUSR1, SIGUSR2 and SIGALRM change nothing, while it serves and during its
+// start-up; a standard error whose reader went away does not end it.
+#include "host/tests/HostTestSupport.h"
+#include "host/tests/support/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace qel::host::test;
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+enum class When { Serving, StartingUp };
+
+struct Case {
+    const char* name;
+    int signal;
+    When when;
+    // The host's lines from the signal on, with "%LOG%" for the log file's path.
+    Lines after;
+    int exit;
+};
+
+const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
+const char* const kHanging = "(info) fixture: hanginit initialize";
+const char* const kReopened = "(info) host: Received SIGHUP; reopened the log file '%LOG%'.";
+const char* const kTerm = "(info) host: Received SIGTERM; stopping.";
+const char* const kStopped = "(info) host: Stopped.";
+const char* const kTermAtStart = "(error) host: Received SIGTERM during start-up; stopping.";
+
+// A signal that does not stop the host is followed by a SIGTERM, which does.
+const Case kCases[] = {
+    {"SIGTERM", SIGTERM, When::Serving, {kTerm, kStopped}, 0},
+    {"SIGINT", SIGINT, When::Serving, {"(info) host: Received SIGINT; stopping.", kStopped}, 0},
+    {"SIGHUP", SIGHUP, When::Serving, {kReopened, kTerm, kStopped}, 0},
+    {"SIGPIPE", SIGPIPE, When::Serving, {kTerm, kStopped}, 0},
+    {"SIGUSR1", SIGUSR1, When::Serving, {kTerm, kStopped}, 0},
+    {"SIGUSR2", SIGUSR2, When::Serving, {kTerm, kStopped}, 0},
+    {"SIGALRM", SIGALRM, When::Serving, {kTerm, kStopped}, 0},
+    {"SIGTERM at start-up", SIGTERM, When::StartingUp, {kTermAtStart}, 1},
+    {"SIGHUP at start-up", SIGHUP, When::StartingUp, {kReopened, kTermAtStart}, 1},
+    {"SIGPIPE at start-up", SIGPIPE, When::StartingUp, {kTermAtStart}, 1},
+    {"SIGUSR1 at start-up", SIGUSR1, When::StartingUp, {kTermAtStart}, 1},
+    {"SIGALRM at start-up", SIGALRM, When::StartingUp, {kTermAtStart}, 1},
+};
+
+// The host's and the fixture's lines, in order, after the first that equals the line.
+Lines linesAfter(const std::string& output, const std::string& first) {
+    Lines out;
+    bool seen = false;
+    for (const std::string& line : splitLines(output)) {
+        if (seen && (line.find(" host: ") != std::string::npos))
+            out.push_back(line);
+        seen = seen || line == first;
+    }
+    return out;
+}
+
+class QelhostSignals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(folder.file("none"));
+        fs::create_directory(folder.file("hang"));
+        fs::create_symlink(fixturePlugin("hanginit"), folder.file("hang/hanginit.so"));
+        config = folder.write("qel.conf", "system.storage.path=" + folder.file("storage") +
+                                              "\nsystem.log.levels=all\n"
+                                              "system.log.target.file=qelhost.log\n");
+    }
+    TempFolder folder;
+    std::string config;
+};
+
+TEST_F(QelhostSignals, StopOnlyOnSigintAndSigtermAndReopenTheLogOnSighup) {
+    const std::string log = folder.file("storage/qelhost.log");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.file("storage"));
+        const bool serving = c.when == When::Serving;
+        HostProcess host({"--config", config, "--plugins", folder.file(serving ? "none" : "hang")});
+        const char* const ready = serving ? kServing : kHanging;
+        ASSERT_TRUE(host.readUntilCount(ready, 1)) << host.output();
+        // A log rotation moves the file away first.
+        fs::rename(log, log + ".1");
+        host.signal(c.signal);
+        if (c.signal == SIGHUP)
+            EXPECT_TRUE(host.readUntilCount("Received SIGHUP", 1, 10000)) << host.output();
+        else
+            ::usleep(300 * 1000);
+        if (c.signal != SIGINT && c.signal != SIGTERM)
+            host.signal(SIGTERM);
+        EXPECT_EQ(host.wait(), c.exit) << host.output();
+        Lines expected;
+        for (std::string line : c.after) {
+            if (const size_t at = line.find("%LOG%"); at != std::string::npos)
+                line.replace(at, 5, log);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(linesAfter(host.output(), ready), expected) << host.output();
+        // The moved file kept what came before; a new one at the path takes what follows.
+        EXPECT_NE(folder.read("storage/qelhost.log.1").find(ready), std::string::npos);
+        if (c.signal == SIGHUP) {
+            Lines written;
+            for (const std::string& line :
+                 splitLines(withoutLogTimes(folder.read("storage/qelhost.log"))))
+                if (line.find(" host: ") != std::string::npos)
+                    written.push_back(line);
+            EXPECT_EQ(written, expected);
+            struct stat status {};
+            EXPECT_EQ(::stat(log.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+        } else {
+            EXPECT_FALSE(fs::exists(log));
+        }
+    }
+}
+
+// "qelhost ... 2>&1 | head -c 2000": the reader of standard error goes away, and the host goes
+// on, its log file whole.
+TEST_F(QelhostSignals, AStandardErrorWhoseReaderWentAwayDoesNotEndTheHost) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    // Its reader is gone before the host writes a line.
+    ::close(ends[0]);
+    std::string program = buildFolder() + "/host/qelhost";
+    std::vector<std::string> args = {program,     "--config",          config,
+                                     "--plugins", folder.file("none"), "--once"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const Lines lines = splitLines(withoutLogTimes(folder.read("storage/qelhost.log")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kStopped);
+}
+
+} // namespace
