@@ -5,7 +5,8 @@
 # (fuzz/option_spec_read.cpp), a stored query's where template (fuzz/where_template.cpp) and
 # the console's session text (fuzz/console_session.cpp, over loopback). Leaks are checked when
 # each target's run ends. The file readers work in a scratch folder in memory (FUZZ_SCRATCH,
-# default /dev/shm, where saving a file syncs nothing), removed at the end. Usage, from
+# default /dev/shm, where saving a file syncs nothing; else the system's temporary folder),
+# removed at the end. Usage, from
 # anywhere:
 #   fuzz/run_readers.sh [seconds] [inputs]   # per target, whichever comes first;
 #                                            # default 10 (-max_total_time) and 20000 (-runs)
@@ -54,7 +55,7 @@ seed console_session limited '\x02a=1\n\n%0100d\n\nb=2\n\n' 0
 seed console_session drop '\x03one\n\ndrop\n\ntwo\n\n'
 seed console_session odd '\x00throw\n\nnul\x00inside\n\n\n\n\r\n\r\n'
 
-scratch=$(mktemp -d "${FUZZ_SCRATCH:-/dev/shm}/qel-fuzz.XXXXXX")
+scratch=$(mktemp -d "${FUZZ_SCRATCH:-/dev/shm}/qel-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
 for target in config_read option_spec_read where_template console_session; do
