@@ -63,13 +63,16 @@ tsan: build-tsan
 	  ctest --test-dir build-tsan -j $(TSAN_ENGINE_JOBS) -L $(call tsan_labels,$(TSAN_ENGINE_LABELS)) --output-on-failure --timeout 900
 
 # A short bounded run of every fuzz target (libFuzzer with ASan and UBSan); each packet target
-# runs FUZZ_PACKET_INPUTS inputs, or FUZZ_PACKET_SECONDS if that comes first.
+# runs FUZZ_PACKET_INPUTS inputs, or FUZZ_PACKET_SECONDS if that comes first, and each reader
+# target FUZZ_READER_INPUTS inputs, or FUZZ_SECONDS.
 FUZZ_SECONDS ?= 10
 FUZZ_PACKET_SECONDS ?= 40
 FUZZ_PACKET_INPUTS ?= 10000
+FUZZ_READER_INPUTS ?= 20000
 fuzz: deps
 	@for script in fuzz/run*.sh; do echo "== $$script"; \
-	  case $$script in */run_packets.sh) args="$(FUZZ_PACKET_SECONDS) $(FUZZ_PACKET_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
+	  case $$script in */run_packets.sh) args="$(FUZZ_PACKET_SECONDS) $(FUZZ_PACKET_INPUTS)" ;; \
+	    */run_readers.sh) args="$(FUZZ_SECONDS) $(FUZZ_READER_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
 	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
 check: test test-asan build-clang fuzz

@@ -2,8 +2,9 @@
 // Feeds arbitrary text to the expression evaluator: the text is compiled and, when it parses,
 // executed, both as it stands and as the value of an expression object. Refusals are
 // CExceptions; anything else (a crash, a sanitizer report, another exception) is a finding.
-// Functions that pause, print or reach the file system are replaced by one that gives the
-// unknown value, so that a run stays fast and touches nothing; the cipher has a fixed key.
+// Functions that pause, print, reach the file system or read the clock are replaced by one that
+// gives the unknown value, so that a run stays fast, touches nothing and gives the same texts
+// each time; the cipher has a fixed key.
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CExpression.h"
 #include "class_a/exp_eval/CMultiVariant.h"
@@ -22,7 +23,8 @@ void inert(qel::CExpEval&, qel::CMultiVariant& results, qel::CMultiVariant&) {
 qel::CExpEval& evaluator() {
     static qel::CExpEval* instance = [] {
         static qel::CExpEval e(nullptr);
-        for (const char* name : {"USLEEP", "PRINT", "VALUE", "FILE.EXISTS"})
+        for (const char* name : {"USLEEP", "PRINT", "VALUE", "FILE.EXISTS", "DATE", "TIME",
+                                 "DAY", "MONTH", "YEAR", "TIME.UTC"})
             e.registerFunction(name, inert);
         // The cipher functions refuse to run unkeyed; any key serves here.
         const unsigned char key[] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};

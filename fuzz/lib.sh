@@ -8,8 +8,9 @@
 #   objdir  the one folder of compiled framework objects that every script shares
 #   fuzz_options  libFuzzer's options for a target whose leaks are checked once, at exit
 # and gives
-#   fuzz_compile folder ...
-#       one object per .cpp of each folder (relative to root) in objdir, rebuilt when the
+#   fuzz_compile folder-or-source ...
+#       one object per .cpp of each folder, and one for each .cpp named (relative to root), in
+#       objdir, rebuilt when the
 #       source (or any header of the tree) is newer, with the folder's name as QEL_MODULE as
 #       the CMake build sets it and -fsanitize=fuzzer-no-link; the objects are left in the
 #       array fuzz_objects.
@@ -48,10 +49,13 @@ _fuzz_compile_one() { # source; reads cxx, common_flags, objdir from the environ
     fi
 }
 
-fuzz_compile() { # folder ...
+fuzz_compile() { # folder-or-source ...
     local sources=() folder src
     for folder in "$@"; do
-        sources+=("$root/$folder"/*.cpp)
+        case "$folder" in
+        *.cpp) sources+=("$root/$folder") ;;
+        *) sources+=("$root/$folder"/*.cpp) ;;
+        esac
     done
     mkdir -p "$objdir"
     # Objects are rebuilt when their source is newer; a header changed anywhere in the tree

@@ -31,6 +31,7 @@ seed quotes "'a+b' \"c,d\" '1.2.3.4:67' '[::1]:547'"
 seed cipher "[\$DECRYPT(\$ENCRYPT('01-02-03')), \$SHA1('61'), \$BASE64.ENCODE('Man')]"
 seed eval "[\$EVAL('[1+2]'), \$TIME.FORMAT.UTC(0, '%Y'), -5, 3*-2]"
 seed literal ' plain text '
+seed clock "[\$TIME('%S'), \$DATE(), \$DAY(), \$MONTH('integer'), \$YEAR(), \$TIME.UTC()]"
 # Near the nesting limit (1000 levels), so that mutations cross it; -max_len leaves room for
 # the two-character steps of a chain of operators.
 seed deep-not "[$(printf '!%.0s' $(seq 999))true]"

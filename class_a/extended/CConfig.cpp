@@ -98,6 +98,10 @@ bool CConfig::load(std::string fileName) {
         trimBlanksAndZeros(line);
         if (line.empty())
             continue;
+        // A key without "=" is trimmed as a key before "=" is: save writes it with "=", and it
+        // must read back as the same key, not as another one it would sort before.
+        if (line.find('=') == std::string::npos)
+            line += '=';
         CStringMap one(false);
         one.assign(line);
         for (const auto& entry : one) {

@@ -70,6 +70,9 @@ const LoadCase kLoads[] = {
     {"\tkey=v\n", {{"key", "v"}}},
     {"k=v=w\n", {{"k", "v=w"}}},
     {"novalue\n", {{"novalue", ""}}},
+    // A key without "=" is trimmed as a key before "=" is.
+    {"novalue\t\n", {{"novalue", ""}}},
+    {"\tnovalue\n", {{"novalue", ""}}},
     {"empty=\n", {{"empty", ""}}},
     {"=value\n", {{"", "value"}}},
     {"#comment=1\n", {{"#comment", "1"}}},
@@ -92,6 +95,21 @@ TEST_F(CConfigTest, LoadReadsPairsByTheLineRules) {
         config.set("stale", "gone");
         EXPECT_TRUE(config.load(""));
         EXPECT_EQ(pairsOf(config), c.pairs) << '"' << printable(c.file) << '"';
+    }
+}
+
+// A key without "=" that a tab leads was kept with its tab, sorted before the key without it
+// and saved as "\tk=", which reads as "k": after a save, that empty value hid the file's own.
+TEST_F(CConfigTest, EveryKeyReadsTheSameValueAfterASave) {
+    const char* const kFiles[] = {"\tk\nk=v\nz=1\n", "k\t\nk=v\n", "k=v\n\tk\n"};
+    for (const char* file : kFiles) {
+        CConfig config(nullptr, nullptr, configFile(file));
+        ASSERT_TRUE(config.load(""));
+        ASSERT_TRUE(config.save(""));
+        CConfig again(nullptr, nullptr, configFile(saved()));
+        ASSERT_TRUE(again.load(""));
+        for (const auto& [key, value] : config)
+            EXPECT_EQ(again.get(key), config.get(key)) << '"' << printable(file) << "\" " << key;
     }
 }
 

@@ -6,6 +6,23 @@
 
 namespace qel {
 
+// The value operations of CTypedValueIO<COptionPtr>, defined in CFixedIO.cpp.
+template <>
+const uint8_t* CTypedValueIO<COptionPtr>::valueInput(const uint8_t* data, uint32_t length,
+                                                     Values& values, COption& option,
+                                                     COptionInputContext& context);
+template <>
+uint8_t* CTypedValueIO<COptionPtr>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                                COption& option, COptionOutputContext& context);
+template <>
+uint32_t CTypedValueIO<COptionPtr>::valueSize(const Values& values, const COption& option) const;
+template <>
+std::string CTypedValueIO<COptionPtr>::valueText(const Values& values, const COption& option,
+                                                 bool json) const;
+template <>
+bool CTypedValueIO<COptionPtr>::set(const std::string& text, Values& values, COption& option,
+                                    COptionInputContext& context, bool json);
+
 /// The converter of fixed-offset options: a record (or, when arrayed, records) of fields at
 /// the byte offsets of the definition's fixed-offset table, each field a child option without
 /// a header. Text and JSON forms are those of containers.

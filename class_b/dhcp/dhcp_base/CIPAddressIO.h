@@ -7,6 +7,25 @@
 
 namespace qel {
 
+// The value operations of CTypedValueIO<qel::CIPAddress>, defined in CIPAddressIO.cpp.
+template <>
+const uint8_t* CTypedValueIO<qel::CIPAddress>::valueInput(const uint8_t* data, uint32_t length,
+                                                          Values& values, COption& option,
+                                                          COptionInputContext& context);
+template <>
+uint8_t* CTypedValueIO<qel::CIPAddress>::valueOutput(uint8_t* out, uint32_t capacity,
+                                                     Values& values, COption& option,
+                                                     COptionOutputContext& context);
+template <>
+uint32_t CTypedValueIO<qel::CIPAddress>::valueSize(const Values& values,
+                                                   const COption& option) const;
+template <>
+std::string CTypedValueIO<qel::CIPAddress>::valueText(const Values& values, const COption& option,
+                                                      bool json) const;
+template <>
+bool CTypedValueIO<qel::CIPAddress>::set(const std::string& text, Values& values, COption& option,
+                                         COptionInputContext& context, bool json);
+
 /// The converter of addresses: 4 bytes (IPv4) or 16 (IPv6) in network order per element, each
 /// preceded by its size when the definition sets a length prefix.
 class CIPAddressIO final : public CTypedValueIO<qel::CIPAddress> {

@@ -7,7 +7,8 @@
 namespace qel {
 
 /// The value operations of CValueIO declared once for every converter that is the only one of
-/// its value type; the converter's source defines them for its T.
+/// its value type; the converter's header declares them as explicit specializations for its T,
+/// its source defines them.
 template <class T>
 class CTypedValueIO : public CValueIO<T> {
 public:
