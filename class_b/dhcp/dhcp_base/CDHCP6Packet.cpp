@@ -802,10 +802,30 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
     return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
+namespace {
+
+/// What a server sends most, a reply or an advertise that names its server (and client),
+/// passes the client rules on the lookups of those alone: true for such a message; every
+/// other type, and every refusal, takes the whole rule set. In line in the server's write.
+[[gnu::always_inline]] inline bool passesClientRulesAtOnce(const std::vector<COptionPtr>& members) {
+    const COption* kind = firstOf(members, DHCP6_MSG_TYPE);
+    if (kind == nullptr || kind->definition().typeCode() != COptionType::UINT8)
+        return false;
+    const std::vector<uint8_t>& values = kind->storage<uint8_t>();
+    const uint8_t value = values.empty() ? 0 : values.front();
+    if (value == DHCPV6_REPLY)
+        return hasMember(members, D6O_SERVERID);
+    return value == DHCPV6_ADVERTISE && hasMember(members, D6O_SERVERID) &&
+           hasMember(members, D6O_CLIENTID);
+}
+
+} // namespace
+
 /// The output context of one write: the packet's kept one, as the last write left it but for
 /// the empty-value mark, or, for a write within a write, one of its own.
 struct CDHCP6Packet::OutputScope {
-    explicit OutputScope(CDHCP6Packet& packet) : _packet(packet), _kept(!packet._writing) {
+    [[gnu::always_inline]] explicit OutputScope(CDHCP6Packet& packet)
+        : _packet(packet), _kept(!packet._writing) {
         if (_kept) {
             packet._writing = true;
             COptionOutputContext& output = packet._output;
@@ -834,7 +854,8 @@ private:
 };
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
-    _inboundClientCheck();
+    if (!passesClientRulesAtOnce(_message.get()->storage<COptionPtr>()))
+        _clientRules();
     // No peer reads more layers, this packet's own read of a stored reply included.
     if (_relays.size() > kMaxRelayDepth)
         _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
@@ -948,21 +969,8 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
 }
 
 void CDHCP6Packet::_inboundClientCheck() const {
-    // What a server sends most, a reply or an advertise that names its server (and client),
-    // passes on the lookups of those alone; every other type, and every refusal, takes the
-    // whole rule set.
-    const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
-    if (const COption* kind = firstOf(members, DHCP6_MSG_TYPE);
-        kind != nullptr && kind->definition().typeCode() == COptionType::UINT8) {
-        const std::vector<uint8_t>& values = kind->storage<uint8_t>();
-        const uint8_t value = values.empty() ? 0 : values.front();
-        if (value == DHCPV6_REPLY && hasMember(members, D6O_SERVERID))
-            return;
-        if (value == DHCPV6_ADVERTISE && hasMember(members, D6O_SERVERID) &&
-            hasMember(members, D6O_CLIENTID))
-            return;
-    }
-    _clientRules();
+    if (!passesClientRulesAtOnce(_message.get()->storage<COptionPtr>()))
+        _clientRules();
 }
 
 void CDHCP6Packet::_clientRules() const {

@@ -346,10 +346,10 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     for (uint32_t first = 0; first < count; ++first) {
         if (joins && follows[first])
             continue;
-        COptionPtr child;
+        const int32_t tag = static_cast<int32_t>(records[first].tag);
+        // Built from the spare in place (takeSpare throws nothing): no empty pointer assigned.
+        COptionPtr child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
         try {
-            const int32_t tag = static_cast<int32_t>(records[first].tag);
-            child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
             if (!child.isValid())
                 child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) [[unlikely]] {
