@@ -278,7 +278,7 @@ void CHostLogger::_openFile() {
         if (tightened != 0) {
             const std::string failed = path;
             _closeTargets();
-            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+            QEL_THROW_SYSTEM(CException, "CHostLogger::_openFile",
                              CMessage("Cannot make log file '%1' private.") << failed, tightened);
         }
         _file.open(path, std::ios::app);
@@ -287,7 +287,7 @@ void CHostLogger::_openFile() {
         const int code = errno;
         const std::string failed = path;
         _closeTargets();
-        QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+        QEL_THROW_SYSTEM(CException, "CHostLogger::_openFile",
                          CMessage("Cannot open log file '%1'.") << failed, code);
     }
 }
