@@ -312,24 +312,24 @@ int CHostLogger::_openFile(const std::string& path) {
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP)
-            QEL_THROW_STATIC(CException, "CHostLogger::open",
+            QEL_THROW_STATIC(CException, "CHostLogger::_openFile",
                              CMessage("Cannot open log file '%1'.") << path,
                              CMessage("It is a symbolic link, and the host follows no link in its "
                                       "folders."));
-        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::_openFile",
                                 CMessage("Cannot open log file '%1'.") << path, code);
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        QEL_THROW_STATIC(CException, "CHostLogger::open",
+        QEL_THROW_STATIC(CException, "CHostLogger::_openFile",
                          CMessage("Cannot open log file '%1'.") << path,
                          CMessage("Not a regular file."));
     }
     if (::fchmod(fd, 0600) != 0) {
         const int code = errno;
         ::close(fd);
-        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::open",
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostLogger::_openFile",
                                 CMessage("Cannot make log file '%1' private.") << path, code);
     }
     return fd;

@@ -145,7 +145,7 @@ void CHostRecordsFile::end() {
 }
 
 void CHostRecordsFile::_refuse(uint32_t line, const std::string& reason) const {
-    QEL_THROW(CException, "CHostRecordsFile::apply",
+    QEL_THROW(CException, "CHostRecordsFile::_refuse",
               CMessage("Cannot apply the record at line %1 of '%2'.") << line << fileName(),
               CMessage("%1") << reason);
 }

@@ -329,6 +329,7 @@ ACE_HANDLE CReactorNotify::get_handle() const {
 bool CReactorNotify::drain() {
     Item item = 0;
     while (_peek(item)) {
+        // The published error catalogue gives this method text.
         if (item != 0)
             QEL_THROW(CException, "CReactorNotify::handle_input",
                       CMessage("Error reading a reactor notification pipe."),

@@ -161,6 +161,7 @@ CNodeBase* CNodeBaseFactory::create(const CToken& token) {
     if (token.isOperator()) {
         const COperator& op = token.getOperator();
         const Creator creator = _creators[static_cast<size_t>(op.code())];
+        // The published error catalogue gives this method text.
         if (creator == nullptr)
             QEL_THROW_STATIC(CException, "CVariantConversion::_evaluateType",
                              CMessage("Cannot evaluate operator type '%1'.") << op.toString(),
@@ -169,6 +170,7 @@ CNodeBase* CNodeBaseFactory::create(const CToken& token) {
     }
     const CVariantType type = token.value().type();
     const Creator creator = _creators[kOperatorEntries + static_cast<size_t>(type.value())];
+    // The published error catalogue gives this method text.
     if (creator == nullptr)
         QEL_THROW_STATIC(CException, "CVariantConversion::_evaluateType",
                          CMessage("Cannot evaluate operand type '%1'.") << type.string(),

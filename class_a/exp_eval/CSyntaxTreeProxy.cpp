@@ -44,6 +44,7 @@ bool CSyntaxTreeProxy::operator==(const CSyntaxTreeProxy& other) const {
 
 CNodeBasePtr CSyntaxTreeProxy::_find(int index) const {
     const auto it = _roots.find(index);
+    // The published error catalogue gives this method text.
     if (it == _roots.end())
         QEL_THROW(CException, "CExpEval::_find",
                   CMessage("Unable to find parse element with index %1.") << static_cast<int32_t>(index),

@@ -254,6 +254,7 @@ void CMasterController::refuseMadeKeyFile(const std::string& what) {
 }
 
 void CMasterController::_refuseMissingKeyFile(const std::string& path, const std::string& what) {
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CMasterController::loadKeys",
               CMessage("Cannot use blowfish key file '%1'.") << path,
               CMessage("The file is missing, and %1 is stored encrypted with its key.") << what);

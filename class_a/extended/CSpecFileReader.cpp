@@ -131,6 +131,7 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
         } catch (CException& e) {
             if (_controller != nullptr)
                 e.report(_controller->exceptionFacade());
+            // The published error catalogue gives this method text.
             QEL_THROW(CException, "CSpecFileReader::execute",
                       CMessage("Error processing spec file %1 at line %2.") << path << lines,
                       CMessage("Invalid record format."));
@@ -138,6 +139,7 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
     }
     if (!nested) {
         _header = header;
+        // The published error catalogue gives this method text.
         if (!_header.exists("spec_name"))
             QEL_THROW(CException, "CSpecFileReader::execute",
                       CMessage("File %1 is not a valid spec file.") << path,
@@ -176,6 +178,7 @@ void CSpecFileReader::_include(const std::string& directory, const std::string& 
 }
 
 void CSpecFileReader::_refuseEscape(const std::string& itemPath) {
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CSpecFileReader::_readFile",
               CMessage("Cannot open spec file '%1'.") << itemPath,
               CMessage("Included path leaves the spec file's folder."));

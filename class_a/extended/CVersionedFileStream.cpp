@@ -115,6 +115,7 @@ int32_t CVersionedFileStream::_closeAndNumber() {
 void CVersionedFileStream::_checkName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
+        // The published error catalogue gives this method text.
         QEL_THROW(CException, "CVersionedFileStream::reopen",
                   CMessage("Cannot open versioned file '%1'.") << name,
                   CMessage("The file name leaves its directory."));

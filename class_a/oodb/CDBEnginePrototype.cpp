@@ -136,20 +136,6 @@ bool CDBEnginePrototype::setKeyContext(const CDBNumericContext& context) {
     return true;
 }
 
-bool CDBEnginePrototype::setSecondKeyContext(const CDBNumericContext& context) {
-    _secondKeyContext.reset();
-    _secondKeyContext = std::make_unique<CDBNumericContext>(context);
-    return true;
-}
-
-bool CDBEnginePrototype::seekKeyContext(CDBDataPtr& dataPointer) {
-    return _keyContext->seek(dataPointer, 0, 0);
-}
-
-bool CDBEnginePrototype::seekRecordKey(CDBDataPtr& dataPointer, const CDBResultClone& record) {
-    return _keyContext->seekRecord(dataPointer, record);
-}
-
 CDBRecordBatch* CDBEnginePrototype::visitAndRegister() {
     CDBBaseSession* owner = session();
     CDBTransactionVisitor* visitor = owner != nullptr ? owner->currentVisitor() : nullptr;

@@ -60,11 +60,6 @@ public:
     CDBNumericContext& secondKeyContext() { return *_secondKeyContext; }
     /// Replaces the context by a copy of the given one; true.
     bool setKeyContext(const CDBNumericContext& context);
-    bool setSecondKeyContext(const CDBNumericContext& context);
-    /// Positions the table on the key context's key.
-    bool seekKeyContext(CDBDataPtr& dataPointer);
-    /// Positions the table on the record's key through the key context.
-    bool seekRecordKey(CDBDataPtr& dataPointer, const CDBResultClone& record);
 
     CIDBTraverseServicePtr traverseService() const { return _traverseService; }
     void setTraverseService(CIDBTraverseServicePtr service) { _traverseService = service; }

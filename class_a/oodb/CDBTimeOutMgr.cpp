@@ -40,6 +40,7 @@ void CDBTimeOutMgr::open() {
         std::unique_ptr<Task> task = _makeTask();
         if (task->run() != 0) {
             task->stop();
+            // The published error catalogue gives this method text.
             QEL_THROW(CException, "CDBTimeoutMgr::open",
                       CMessage("Failed to initialize timeout manager."),
                       CMessage("Task failed to run."));

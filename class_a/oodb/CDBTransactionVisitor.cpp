@@ -115,8 +115,4 @@ void CDBTransactionVisitor::undeleteRecords(const std::vector<CDBResultClone*>& 
             record->clearDeleted();
 }
 
-void CDBTransactionVisitor::setBatch(std::unique_ptr<CDBRecordBatch> batch) {
-    _batch = batch ? std::move(batch) : std::make_unique<CDBRecordBatch>();
-}
-
 } // namespace qel

@@ -74,8 +74,6 @@ public:
     CDBVisitProgress* progress() const { return _progress; }
     void setProgress(CDBVisitProgress* progress) { _progress = progress; }
     CDBRecordBatch& batch() { return *_batch; }
-    /// Takes the batch over; the old one is deleted.
-    void setBatch(std::unique_ptr<CDBRecordBatch> batch);
     void clearBatch() { _batch->clear(); }
     CDBEnginePrototype* visitedPrototype() const { return _prototype; }
     int32_t mode() const { return _mode; }

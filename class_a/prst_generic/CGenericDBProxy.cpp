@@ -68,6 +68,7 @@ bool CGenericDBProxy::setUp(const CPrstTableSeqNrPtr& counter, int32_t unused, b
     for (const auto& [name, statement] : session()->controller()->statementReader()) {
         if (statement.genericArgs().empty() || !inTableGroup(statement.group()))
             continue;
+        // The published error catalogue gives this method text.
         if (adapterParts(statement.genericArgs()) == nullptr)
             QEL_THROW(CException, "CGenericDBProxy::_precompileStatement",
                       CMessage("Cannot precompile sql statement '%1'.") << name,
@@ -158,7 +159,7 @@ CDBTagSpec CGenericDBProxy::_expand(const CDBTagSpec& templ, const std::string& 
         replacePlaceholder(argNames, placeholder, joined(names, ",")) &&
         replacePlaceholder(argTypes, placeholder, joined(types, ","));
     if (!done)
-        QEL_THROW_STATIC(CException, "CGenericDBProxy::createTemplatedStatement",
+        QEL_THROW_STATIC(CException, "CGenericDBProxy::_expand",
                          CMessage("Cannot expand templated statement '%1'.") << templ.tag(),
                          CMessage("Placeholder '%1' is missing.") << placeholder);
     // The separators next to an empty list go with it.

@@ -73,12 +73,14 @@ void CPrstAccount::removeACL(const std::string& text) {
 }
 
 void CPrstAccount::_stageACL(const std::string& key, const std::string&) {
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CPrstAccount::_set",
               CMessage("Failed to set an account record from text."),
               CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
 }
 
 void CPrstAccount::_checkValue(const std::string& key, const std::string& value) {
+    // The published error catalogue gives this method text.
     if (value.find_first_of("\r\n") != std::string::npos)
         QEL_THROW_STATIC(CException, "CPrstAccount::_text",
                          CMessage("Cannot write an account record as text."),

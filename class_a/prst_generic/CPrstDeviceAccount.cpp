@@ -62,6 +62,7 @@ std::string CPrstDeviceAccount::familyClass(const CProtocolFamily& family) {
         return base;
     if (family == 4 || family == 6)
         return base + family.text();
+    // The published error catalogue gives this method text.
     QEL_THROW_STATIC(CException, "CFamilyName::name",
                      CMessage("Failed to translate a protocol family name."),
                      CMessage("Unknown protocol family."));

@@ -214,15 +214,6 @@ void CPrstDomainGroup::moveTo(const CDomainID& domain, GroupPtr target, bool mod
     target->addDomain(moved, mode);
 }
 
-void CPrstDomainGroup::moveFrom(const CDomainID& domain, GroupPtr source, bool mode) {
-    if (!source->hasDomain(domain))
-        QEL_THROW(CException, "CPrstDomainGroup::moveTo",
-                  CMessage("Cannot find domain %1 in group '%2'.") << domain.id() << source->name(),
-                  CMessage("No such domain."));
-    DomainPtr moved = source->removeDomain(domain, true);
-    addDomain(moved, mode);
-}
-
 void CPrstDomainGroup::_init(const CDomainGroupID& group, const std::string& name,
                              const std::string& text) {
     setOID(group.id());

@@ -62,8 +62,6 @@ public:
     void _members(const std::string& text, bool mode);
     /// Moves a member of this group into the target.
     void moveTo(const CDomainID& domain, GroupPtr target, bool mode);
-    /// Moves a member of the source group into this one.
-    void moveFrom(const CDomainID& domain, GroupPtr source, bool mode);
 
     void initAll();
     void initOperators();

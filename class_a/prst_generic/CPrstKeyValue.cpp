@@ -73,6 +73,7 @@ const std::string& CPrstKeyValue::enabledClassSubclassKeyTag() {
 }
 
 void CPrstKeyValue::_fail(const char* reason) {
+    // The published error catalogue gives this method text.
     QEL_THROW_STATIC(CException, "CPrstKeyValue::_set",
                      CMessage("Failed to set a key_value record from text."), CMessage(reason));
 }

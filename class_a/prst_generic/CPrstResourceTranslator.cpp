@@ -100,34 +100,4 @@ std::string CPrstResourceTranslator::domainName(const CDomainID& id) const {
     return found.empty() ? std::to_string(id.id()) : found.front()->name();
 }
 
-const std::string& CPrstResourceTranslator::queryNameTag() {
-    static const std::string tag("query.name");
-    return tag;
-}
-
-const std::string& CPrstResourceTranslator::queryDomainNameTag() {
-    static const std::string tag("query.dom_name");
-    return tag;
-}
-
-const std::string& CPrstResourceTranslator::queryDomainIdentityTag() {
-    static const std::string tag("query.dom_identity");
-    return tag;
-}
-
-const std::string& CPrstResourceTranslator::queryNameOidTag() {
-    static const std::string tag("query.name_oid");
-    return tag;
-}
-
-const std::string& CPrstResourceTranslator::domainGroupIdTag() {
-    static const std::string tag("domain_group.id");
-    return tag;
-}
-
-const std::string& CPrstResourceTranslator::sqlQueryGroupNameTag() {
-    static const std::string tag("sql_query_group.name");
-    return tag;
-}
-
 } // namespace qel

@@ -27,14 +27,6 @@ public:
     /// The domain's name; the id in decimal when no domain has it.
     std::string domainName(const CDomainID& id) const;
 
-    // Statement names of the stored queries.
-    static const std::string& queryNameTag();
-    static const std::string& queryDomainNameTag();
-    static const std::string& queryDomainIdentityTag();
-    static const std::string& queryNameOidTag();
-    static const std::string& domainGroupIdTag();
-    static const std::string& sqlQueryGroupNameTag();
-
 private:
     /// Each comma item (untrimmed) as the number lookup finds for it, else as written.
     template <class LOOKUP> static std::string _translate(const std::string& text, LOOKUP lookup);

@@ -37,6 +37,7 @@ void CRoleHelper::_tableRights(const std::string& text, CTableRightsEntry& entry
         const size_t colon = item.find(':');
         const std::string typeName = item.substr(0, colon);
         const std::string rightsText = colon == std::string::npos ? "" : item.substr(colon + 1);
+        // The published error catalogue gives this method text.
         if (!CPrstCapability::availableTarget(_session, typeName))
             QEL_THROW(CException, "CPrstAccountHelper::_tableRights",
                       CMessage("Table '%1' does not exist.") << typeName,
@@ -101,6 +102,7 @@ CDomainID CRoleHelper::_translateFromString(const std::string& text) const {
     if (valid && !number.isSigned() && number.value() <= 0xFFFFFFFFull)
         return CDomainID(static_cast<int32_t>(static_cast<uint32_t>(number.value())),
                          CDomainID::Device);
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CPrstAccountHelper::_translateFromString",
               CMessage("Cannot translate domain '%1' to an OID.") << text,
               CMessage("Domain doesn't exist."));

@@ -272,6 +272,7 @@ bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
             _failedLogins = 0;
             return true;
         }
+        // The published error catalogue gives this method text.
         if (!_retryLogin)
             QEL_THROW(CException, "CRConsoleClient::connect",
                       CMessage("Failed to login to remote server '%1'.") << endpoint.string(),
@@ -458,6 +459,7 @@ bool CRConsoleClient::_readReply(int& result, ssize_t& count) {
         }
         if (last)
             return true;
+        // The published error catalogue gives this method text.
         if (_receiveBuffer.size() > kMaxPendingReply)
             QEL_THROW(CException, "CRConsoleClient::sendCommand",
                       CMessage("Failed to read from a socket."),

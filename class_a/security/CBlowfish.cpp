@@ -408,6 +408,7 @@ void CBlowfish::_encryptBlock(uint32_t& left, uint32_t& right) const {
 }
 
 void CBlowfish::_check(uint64_t length, const char* message, const char* method) const {
+    // The published error catalogue gives this method text.
     if (length == 0 || length % 8 != 0)
         QEL_THROW(CException, "CBlowfish::init", CMessage(message),
                   CMessage("Invalid buffer length."));

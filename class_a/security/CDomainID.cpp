@@ -118,6 +118,7 @@ std::string CDomainID::toDomainTypeString(int32_t type) {
         return "device";
     if (type == UserRole)
         return "user_role";
+    // The published error catalogue gives this method text.
     QEL_THROW_STATIC(CException, "CDomainID::fromDomainTypeString",
                      CMessage("Illegal domain type %1.") << type, CMessage("Internal Error."));
 }

@@ -48,6 +48,7 @@ const CAccessRights* CTableRightsEntry::_lookup(const std::string& table) const 
     auto it = _tables.find(table);
     if (it == _tables.end())
         it = _tables.find(kAllTables);
+    // The published error catalogue gives this method text.
     if (it == _tables.end())
         QEL_THROW(CException, "CTableRightsEntry::operator[]",
                   CMessage("Unable to find access rights for table '%1'.") << table,

@@ -106,6 +106,7 @@ void CASN1::_asn_parse_length_check(const char* kind, const uint8_t* after, cons
 }
 
 void CASN1::_malformed(const char* kind) {
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CASN1::_asn_parse_length_check",
               CMessage("Failed to decode ASN.1 object of type '%1'.") << kind,
               CMessage("Malformed buffer."));

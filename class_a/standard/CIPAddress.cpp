@@ -107,6 +107,7 @@ void CIPAddress::_clear() {
 
 void CIPAddress::_refuseLength() {
     _clear();
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CIPAddress::set", CMessage("Illegal operation."),
               CMessage("Address length does not match any known address type."));
 }
@@ -120,6 +121,7 @@ void CIPAddress::_set(const char* text) {
 void CIPAddress::_set(const std::string& text) { _setText(text.c_str(), text.size()); }
 
 void CIPAddress::_setText(const char* text, size_t length) {
+    // The published error catalogue gives this method text.
     if (!_parse(text, length))
         QEL_THROW(CException, "CIPAddress::_set", CMessage("Cannot create an ip address."),
                   CMessage("Text '%1' is not a valid IP address.") << std::string(text, length));
@@ -199,6 +201,7 @@ void CIPAddress::setLoopback() {
 }
 
 void CIPAddress::_refuseRaw() const {
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CIPAddress::raw_addr", CMessage("Illegal operation."),
               CMessage("Unknown address types cannot provide raw address values."));
 }

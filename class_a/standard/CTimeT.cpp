@@ -123,7 +123,7 @@ CTimeT& CTimeT::operator=(int64_t seconds) {
 }
 
 int64_t CTimeT::setNow() {
-    _seconds = wrapAdd(static_cast<int64_t>(std::time(nullptr)), clockOffset());
+    _seconds = static_cast<int64_t>(std::time(nullptr));
     return _seconds;
 }
 
@@ -132,23 +132,6 @@ CTimeT CTimeT::nowAfter(const CTimeT& last) {
     if (last > 0 && clock <= last)
         return last + 1;
     return clock;
-}
-
-int64_t CTimeT::clockOffset() {
-    // Read once, at the process's first look at the clock.
-    static const int64_t offset = [] {
-        const char* text = std::getenv("QEL_TEST_CLOCK_OFFSET");
-        if (text == nullptr || *text == '\0')
-            return int64_t{0};
-        errno = 0;
-        char* end = nullptr;
-        const long long value = std::strtoll(text, &end, 10);
-        // A day either way at most; anything else leaves the clock alone.
-        if (errno != 0 || *end != '\0' || value < -86400 || value > 86400)
-            return int64_t{0};
-        return static_cast<int64_t>(value);
-    }();
-    return offset;
 }
 
 CTimeT CTimeT::now() {

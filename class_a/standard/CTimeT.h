@@ -25,13 +25,8 @@ public:
 
     void set(int64_t seconds) { _seconds = seconds; }
     int64_t value() const { return _seconds; }
-    /// Sets the current time and returns it: the system clock plus clockOffset().
+    /// Sets the current time (the system clock's) and returns it.
     int64_t setNow();
-    /// For tests only: seconds the process's clock is moved by, from the environment variable
-    /// "QEL_TEST_CLOCK_OFFSET" (a signed whole number of at most a day, read once), so that a
-    /// test can run a host whose clock is behind or ahead of another's; 0 when it is unset or
-    /// not such a number.
-    static int64_t clockOffset();
     static CTimeT now();
     /// The time of a change made now to what last changed at the time: the later of the clock
     /// and one second past it, so that a change is never older than the one before it (0 or

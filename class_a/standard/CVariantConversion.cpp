@@ -351,6 +351,7 @@ void CVariantConversion::_stringToHexstore(CVariant& v, CVariantType, CVariantSu
 void CVariantConversion::_stringToInteger(CVariant& v, CVariantType target, CVariantSubType,
                                           const char*) {
     long long value = 0;
+    // The published error catalogue gives this method text.
     if (std::sscanf(v._string.c_str(), "%lli", &value) != 1)
         QEL_THROW_STATIC(CException, "CVariant::_stringToInteger",
                          CMessage("Cannot convert variant value '%1' to type '%2'.")
@@ -369,6 +370,7 @@ void CVariantConversion::_stringToEndpoint(CVariant& v, CVariantType, CVariantSu
 void CVariantConversion::_stringToUInteger(CVariant& v, CVariantType target, CVariantSubType,
                                            const char*) {
     unsigned long long value = 0;
+    // The published error catalogue gives this method text.
     if (std::sscanf(v._string.c_str(), "%llu", &value) != 1)
         QEL_THROW_STATIC(CException, "CVariant::_stringToUInteger",
                          CMessage("Cannot convert variant value '%1' to type '%2'.")
@@ -700,10 +702,12 @@ void CVariantConversion::_require(CVariantType type, std::string text, CVariant&
             reason = "Value '%1' is not an endpoint.";
         break;
     default:
+        // The published error catalogue gives this method text.
         QEL_THROW_STATIC(CException, "CVariant::_require",
                          CMessage("Cannot assign variant from text."),
                          CMessage("Unknown data type hint '%1'.") << type.string());
     }
+    // The published error catalogue gives this method text.
     if (reason != nullptr)
         QEL_THROW_STATIC(CException, "CVariant::_require",
                          CMessage("Cannot assign variant from text."), CMessage(reason) << text);

@@ -403,7 +403,7 @@ void CRConsoleServer::_wakeThread() {
     }
     if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) < 0) {
         const int error = errno;
-        QEL_THROW_SYSTEM(CException, "CRConsoleServer::start",
+        QEL_THROW_SYSTEM(CException, "CRConsoleServer::_wakeThread",
                          CMessage("Cannot start the remote console."), error);
     }
     _thread = std::thread([this] { _run(); });

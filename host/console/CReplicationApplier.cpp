@@ -70,8 +70,9 @@ CReplicationTransaction transactionOf(CMasterController* controller) {
 
 } // namespace
 
-CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus)
-    : _controller(controller), _transaction(transactionOf(controller)),
+CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus,
+                                         bool bulkAdds)
+    : _controller(controller), _transaction(transactionOf(controller)), _bulkAdds(bulkAdds),
       _publisher(controller, bus) {
     if (_controller == nullptr)
         return;
@@ -242,7 +243,7 @@ void CReplicationApplier::_keep(const Change& change, size_t bytes) {
         _dropTransaction();
         _transaction.refuse(CReplicationTransaction::Refusal::TooLarge);
         try {
-            QEL_THROW(CException, "CReplicationApplier::execute",
+            QEL_THROW(CException, "CReplicationApplier::_keep",
                       CMessage("A replication peer's transaction was refused."),
                       CMessage("It holds more than %1 records or %2 bytes.")
                           << static_cast<uint64_t>(_transaction.maxRecords())

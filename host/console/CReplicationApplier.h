@@ -89,8 +89,12 @@ public:
     static constexpr uint32_t kLongestTransactionTimeout = 86400;
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
+    /// With `bulkAdds`, a plain add of a new key/value or DHCPv4 address binding is written from
+    /// its fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
+    /// persistent object; the two give the same rows.
     /// Throws when a limit's setting is not a number from 1 to 4294967295.
-    explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr);
+    explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr,
+                                 bool bulkAdds = true);
     ~CReplicationApplier();
     CReplicationApplier(const CReplicationApplier&) = delete;
     CReplicationApplier& operator=(const CReplicationApplier&) = delete;
@@ -98,18 +102,12 @@ public:
     CConsoleReply execute(const std::string& command);
     /// The bytes an open transaction may hold, and so the most of one record.
     size_t maxBytes() const { return _transaction.maxBytes(); }
-    /// Lower limits for tests; the defaults are the constants above.
-    void setLimits(size_t records, size_t bytes) { _transaction.setLimits(records, bytes); }
     /// The order of changes, the same on every host: whether a change made at the time on the
     /// server comes before the stored one (made at the stored time on the stored server), so
     /// that it is stale. The later time comes after; of two made at the same time (times have
     /// whole seconds), the one of the lower server index comes after, so that it stays.
     static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
                            int32_t server);
-    /// Whether a plain add of a new key/value or DHCPv4 address binding is written from its
-    /// fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
-    /// persistent object; on by default, off for the tests that compare the two.
-    void setBulkAdds(bool on) { _bulkAdds = on; }
     /// The records written so since the applier was made.
     uint64_t bulkAdded() const { return _bulkAdded; }
     /// Records kept for the open transaction.
@@ -192,7 +190,7 @@ private:
     uint32_t _deletionDays = CPrstLastChanges::defaultDays;
     /// Set once the deletions past those days were forgotten.
     bool _purged = false;
-    bool _bulkAdds = true;
+    bool _bulkAdds;
     uint64_t _bulkAdded = 0;
     /// The write paths, asked in this order: the fast adds (when on), then the usual path.
     CReplicatedKeyValueAdd _keyValueAdd;

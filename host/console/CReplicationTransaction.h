@@ -44,10 +44,6 @@ public:
     bool overdue() const;
     std::chrono::seconds timeout() const { return _timeout; }
 
-    void setLimits(size_t records, size_t bytes) {
-        _maxRecords = records;
-        _maxBytes = bytes;
-    }
     size_t maxRecords() const { return _maxRecords; }
     size_t maxBytes() const { return _maxBytes; }
     /// Whether one more record of the bytes stays within the limits.

@@ -106,14 +106,14 @@ void CFbDatabase::_create(const CFbConnection& connection, const std::string& fo
                           const std::string& name, const std::string& file) {
     std::string pattern = folder + "/." + name + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
-        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::_create",
                                 CMessage("Cannot create database '%1'.") << file, errno);
     CreationFolder aside(pattern);
     const std::string draft = aside.file(name + ".fdb");
     {
         std::unique_ptr<CFbAttachment> attachment = CFbAttachment::create(connection, draft);
         if (::chmod(draft.c_str(), 0600) != 0)
-            QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+            QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::_create",
                                     CMessage("Cannot create database '%1'.") << file, errno);
         for (const CFbSchema::Script& script : CFbSchema::all())
             CFbScript::run(*attachment, script.second, script.first);
@@ -124,7 +124,7 @@ void CFbDatabase::_create(const CFbConnection& connection, const std::string& fo
     const int error = platform::renameNoReplace(draft, file);
     // Another thread or process made it meanwhile: theirs stands, ours goes with the folder.
     if (error != 0 && error != EEXIST)
-        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::_create",
                                 CMessage("Cannot create database '%1'.") << file, error);
 }
 

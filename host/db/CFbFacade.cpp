@@ -619,7 +619,7 @@ void CFbFacade::_bindSelection(CFbStatement& statement, const CDBSelectSpec& spe
     for (unsigned i = 0; i < marks; ++i) {
         const std::string key = std::to_string(i + 1);
         if (!values.exists(key))
-            QEL_THROW(CException, "CFbFacade::select",
+            QEL_THROW(CException, "CFbFacade::_bindSelection",
                       CMessage("Cannot select from table '%1'.") << spec.statement(),
                       CMessage("No value for argument '%1'.") << key);
         if (CFbTableStatement::isNullMarker(values.get(key)))
@@ -629,7 +629,7 @@ void CFbFacade::_bindSelection(CFbStatement& statement, const CDBSelectSpec& spe
     }
     // A numbered value that no mark takes means the text and its values disagree.
     if (values.exists(std::to_string(marks + 1)))
-        QEL_THROW(CException, "CFbFacade::select",
+        QEL_THROW(CException, "CFbFacade::_bindSelection",
                   CMessage("Cannot select from table '%1'.") << spec.statement(),
                   CMessage("The selection holds %1 marks for more values.") << marks);
 }

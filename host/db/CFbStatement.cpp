@@ -49,7 +49,7 @@ CFbStatement::~CFbStatement() {
 }
 
 void CFbStatement::_bindFailed(unsigned index) {
-    QEL_THROW(CException, "CFbStatement::bind",
+    QEL_THROW(CException, "CFbStatement::_bindFailed",
               CMessage("Cannot bind argument %1 of statement '%2'.") << index + 1 << _name,
               CMessage("The value does not fit the argument's type."));
 }

@@ -66,7 +66,7 @@ CFbStatement& CFbTableStatement::_prepare(CFbAttachment& attachment,
     auto statement = attachment.prepare(transaction, _text, tag());
     const size_t wanted = _columns.size() + _arguments.size();
     if (statement->input().count() != wanted)
-        QEL_THROW(CException, "CFbTableStatement::prepare",
+        QEL_THROW(CException, "CFbTableStatement::_prepare",
                   CMessage("Cannot prepare statement '%1' of table '%2'.") << tag()
                                                                            << _table.name(),
                   CMessage("The statement takes %1 values; its spec names %2.")
@@ -122,7 +122,7 @@ const std::string* CFbTableStatement::firstValue(const CStringMap* map, const st
     try {
         _statement->bind(index, value, transaction);
     } catch (CException& e) {
-        QEL_THROW(CException, "CFbTableStatement::bind",
+        QEL_THROW(CException, "CFbTableStatement::_bindValue",
                   CMessage("Cannot write column '%1' of table '%2'.") << name << _table.name(),
                   e.reason());
     }

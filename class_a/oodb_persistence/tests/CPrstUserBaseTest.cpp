@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -405,11 +410,22 @@ TEST_F(CPrstUserBaseTest, DescriptionsNameTheLevelsAndTheAttributes) {
     EXPECT_EQ(thing->describeAll(), thing->describe() + "\n" + thing->describeAttributes());
 }
 
+// Held by one thread, the guard keeps neither that thread (a second guard) nor another out.
 TEST_F(CPrstUserBaseTest, TheSingleThreadedRegistrationPolicyGuardsNothing) {
-    CPrstSTRegistrationPolicy policy;
-    policy.guard();
-    policy.unguard();
-    SUCCEED();
+    const auto policy = std::make_shared<CPrstSTRegistrationPolicy>();
+    policy->guard();
+    policy->guard();
+    std::promise<void> through;
+    std::future<void> done = through.get_future();
+    // Detached, so that a guard that did block fails the test rather than hanging it.
+    std::thread([policy, through = std::move(through)]() mutable {
+        policy->guard();
+        policy->unguard();
+        through.set_value();
+    }).detach();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    policy->unguard();
+    policy->unguard();
 }
 
 } // namespace

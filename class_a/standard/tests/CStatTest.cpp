@@ -2,6 +2,7 @@
 #include "class_a/standard/CStat.h"
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 using qel::CDirEnt;
 using qel::CException;
 using qel::CStat;
+using qel::test::asUnprivileged;
 using qel::test::expectFailure;
 
 namespace {
@@ -247,13 +249,15 @@ TEST_F(CStatTest, FindFilesRefusesWhatIsNoDirectoryAndKeepsTheList) {
 }
 
 TEST_F(CStatTest, FindFilesReportsAnUnreadableDirectory) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     folder("locked");
     ASSERT_EQ(::chmod(path("locked").c_str(), 0), 0);
-    std::list<CDirEnt> list;
-    expectSystemFailure([&] { CStat::findFiles(path("locked"), "*", list); }, "CStat::findFiles",
-                        "Cannot enumerate files in directory '" + path("locked") + "'.", EACCES);
+    asUnprivileged(_dir, [&] {
+        std::list<CDirEnt> list;
+        expectSystemFailure([&] { CStat::findFiles(path("locked"), "*", list); },
+                            "CStat::findFiles",
+                            "Cannot enumerate files in directory '" + path("locked") + "'.",
+                            EACCES);
+    });
 }
 
 TEST_F(CStatTest, RmFilesRemovesOnlyMatchingPlainFiles) {
@@ -271,13 +275,13 @@ TEST_F(CStatTest, RmFilesRemovesOnlyMatchingPlainFiles) {
 }
 
 TEST_F(CStatTest, RmFilesStopsAtTheFirstFailure) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     folder("ro");
     file("ro/a");
     ASSERT_EQ(::chmod(path("ro").c_str(), 0500), 0);
-    expectSystemFailure([&] { CStat::rmFiles(path("ro"), "*"); }, "CStat::rm",
-                        "Failed to remove file '" + path("ro") + "/a'.", EACCES);
+    asUnprivileged(_dir, [&] {
+        expectSystemFailure([&] { CStat::rmFiles(path("ro"), "*"); }, "CStat::rm",
+                            "Failed to remove file '" + path("ro") + "/a'.", EACCES);
+    });
     EXPECT_TRUE(fs::exists(path("ro/a")));
 }
 

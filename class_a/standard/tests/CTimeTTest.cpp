@@ -492,3 +492,13 @@ TEST(CTimeTNow, ReadsTheSystemClock) {
     EXPECT_EQ(CTimeT::infinite(), -1);
     EXPECT_EQ(CTimeT().value(), 0);
 }
+
+// The clock of a shipped program is the system's: no variable of its environment moves it.
+TEST(CTimeTNow, FollowsNoVariableOfTheEnvironment) {
+    ::setenv("QEL_TEST_CLOCK_OFFSET", "-3600", 1);
+    const int64_t before = std::time(nullptr);
+    const int64_t now = CTimeT::now().value();
+    ::unsetenv("QEL_TEST_CLOCK_OFFSET");
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, std::time(nullptr));
+}

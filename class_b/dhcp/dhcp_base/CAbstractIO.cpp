@@ -94,6 +94,7 @@ CAbstractIO::Widths CAbstractIO::_subHeaderWidths(const COption& option) const {
 }
 
 uint8_t* CAbstractIO::_putWide(uint8_t* position, uint32_t value, uint32_t width) {
+    // The published error catalogue gives this method text.
     if (width > 4)
         QEL_THROW_STATIC(qel::CException, "CAbstractIO::put32bitToPtr",
                          qel::CMessage("Cannot write wire-format option data."),
@@ -113,6 +114,7 @@ bool CAbstractIO::makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint
 }
 
 void CAbstractIO::_unsupportedWidth(uint32_t width) {
+    // The published error catalogue gives this method text.
     QEL_THROW_STATIC(qel::CException, "CAbstractIO::get32bitFromPtr",
                      qel::CMessage("Cannot read wire-format option data."),
                      qel::CMessage("Data width %1 is not supported.") << width);

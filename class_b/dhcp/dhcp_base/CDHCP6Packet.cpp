@@ -989,7 +989,7 @@ void CDHCP6Packet::_clientRules() const {
     case DHCPV6_INFORMATION_REQUEST:
     case DHCPV6_RELAY_FORW:
     case DHCPV6_RELAY_REPL:
-        QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
+        QEL_THROW(qel::CException, "CDHCP6Packet::_clientRules",
                   qel::CMessage("Invalid dhcpv6 message type '%1'.") << type.text(),
                   qel::CMessage("Message type is not valid for a dhcp6 client."));
     default:
@@ -997,7 +997,7 @@ void CDHCP6Packet::_clientRules() const {
     }
     auto require = [&](uint32_t tag, const char* reason) {
         if (!members.has(tag))
-            QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
+            QEL_THROW(qel::CException, "CDHCP6Packet::_clientRules",
                       qel::CMessage("Invalid dhcp6 packet."),
                       qel::CMessage(reason) << type.text() << _optionName(tag));
     };
@@ -1012,13 +1012,13 @@ void CDHCP6Packet::_clientRules() const {
     const CDHCP6MsgType named(
         firstByte(*_message.get(), members.of(D6O_RECONF_MSG), D6O_RECONF_MSG));
     if (named.value() != DHCPV6_RENEW && named.value() != DHCPV6_INFORMATION_REQUEST)
-        QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
+        QEL_THROW(qel::CException, "CDHCP6Packet::_clientRules",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has invalid value '%2'.")
                       << _optionName(D6O_RECONF_MSG) << named.text());
     if (named.value() == DHCPV6_INFORMATION_REQUEST && members.hasIA())
         QEL_THROW(
-            qel::CException, "CDHCP6Packet::_inboundClientCheck",
+            qel::CException, "CDHCP6Packet::_clientRules",
             qel::CMessage("Invalid dhcp6 packet."),
             qel::CMessage("Option %1 has value '%2', but also includes one or more IA options.")
                 << _optionName(D6O_RECONF_MSG) << named.text());

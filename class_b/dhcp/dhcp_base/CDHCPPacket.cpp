@@ -71,11 +71,6 @@ bool CDHCPPacket::_inPlace(size_t first, const COptionPtr* held, size_t count,
     return true;
 }
 
-bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
-                               uint64_t generation) {
-    return _inPlace<false>(first, held, count, generation);
-}
-
 template <bool keepValues>
 bool CDHCPPacket::_allBut(COption& store, size_t first, size_t count, uint64_t generation) {
     std::vector<COptionPtr>& members = store.storage<COptionPtr>();
@@ -86,10 +81,6 @@ bool CDHCPPacket::_allBut(COption& store, size_t first, size_t count, uint64_t g
     }
     store.clearValuesFrom(count);
     return true;
-}
-
-bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation) {
-    return _allBut<false>(store, first, count, generation);
 }
 
 bool CDHCPPacket::_keepFirstOf(COption& store, size_t first, size_t count, uint64_t generation) {

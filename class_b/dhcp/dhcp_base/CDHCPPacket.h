@@ -152,16 +152,11 @@ protected:
         return slot < _kept.size() && _reusable(_kept[slot], generation, 1) ? &_kept[slot].option
                                                                             : nullptr;
     }
-    /// Whether the `count` options held (in a store) are those kept for the slots from `first`
-    /// on, each held only there and by this packet and otherwise as _keptOption requires; then
-    /// each is emptied and without parent, and may stay where it is held.
-    bool _keptInPlace(size_t first, const COptionPtr* held, size_t count, uint64_t generation);
-    /// Empties the store for a read but for its first `count` members, when they are those
-    /// kept for the slots from `first` on as _keptInPlace requires (emptied, in their order);
-    /// the others leave as clearValues lets members go. Whether the first ones stayed.
-    bool _emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation);
-    /// The same, but the first members that stay keep their values, for a caller that gives
-    /// each its new ones at once.
+    /// Empties the store for a read but for its first `count` members, when they are the options
+    /// kept for the slots from `first` on (in their order), each held only there and by this
+    /// packet and otherwise as _keptOption requires; those stay, without parent but with their
+    /// values, for a caller that gives each its new ones at once. The others leave as
+    /// clearValues lets members go. Whether the first ones stayed.
     bool _keepFirstOf(COption& store, size_t first, size_t count, uint64_t generation);
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
@@ -206,11 +201,11 @@ private:
     /// Made under the generation with the definition and context it was made with, and held by
     /// `holders` pointers, the kept one included. Each condition rules out one way a kept option
     /// could differ from one the factory makes now: the count, a holder outside the packet (and
-    /// the store, for _keptInPlace) that would see the next read's values; the generation, a
+    /// the store, for _keepFirstOf) that would see the next read's values; the generation, a
     /// reloaded catalogue, since the option still shares the definition it was made with; the
     /// definition, a caller's change through attributes(), which copies the definition for that
     /// option alone; the context, a caller's setContext.
-    /// _keptInPlace, the values kept where `keepValues`.
+    /// The checks of _keepFirstOf, its options emptied unless `keepValues`.
     template <bool keepValues>
     bool _inPlace(size_t first, const COptionPtr* held, size_t count, uint64_t generation);
     template <bool keepValues>

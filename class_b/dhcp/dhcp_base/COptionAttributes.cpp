@@ -55,6 +55,7 @@ void COptionAttributes::_set(const qel::CStringMap& record) {
     COptionType type;
     type.string(record.get("type"));
     setType(type);
+    // The published error catalogue gives this method text.
     if (!record.exists("name"))
         QEL_THROW(qel::CException, "COptionAttributesImpl::_set",
                   qel::CMessage("Invalid data for option %1.") << tagPath().string(),

@@ -175,6 +175,7 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
     }
     if (definition == nullptr)
         lookup->locate(path, vendorID, true); // throws the catalogue's error
+    // The published error catalogue gives this method text.
     if ((*definition)->type().type() != type)
         QEL_THROW(qel::CException, "COptionFactory::createLike",
                   qel::CMessage("Cannot create option %1 as type '%2'.")
@@ -343,14 +344,6 @@ COptionPtr COptionFactory::createLike(int32_t tag, const CVendorID& vendorID, in
                                       COption* parent) {
     ThreadState& thread = _thread();
     return _createPooled(_threadPools(thread), type, tag, vendorID, parent, nullptr, &thread);
-}
-
-COptionPtr COptionFactory::createShared(int32_t type, int32_t tag,
-                                        const std::shared_ptr<const COptionAttributes>& definition,
-                                        COption* parent) {
-    ThreadState& thread = _thread();
-    return _createPooled(_threadPools(thread), type, tag, CVendorID::standard, parent, &definition,
-                         &thread);
 }
 
 bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type) {

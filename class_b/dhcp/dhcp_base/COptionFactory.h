@@ -49,11 +49,6 @@ public:
     /// definition) decides.
     COptionPtr create(int32_t tag, const CVendorID& vendorID, const qel::CVariant& value,
                       COption* parent);
-    /// An option of the type sharing a catalogue definition of that type (for callers that keep
-    /// definitions at hand, see COptionLookup::findShared).
-    COptionPtr createShared(int32_t type, int32_t tag,
-                            const std::shared_ptr<const COptionAttributes>& definition,
-                            COption* parent);
     /// A copy that shares the source's members.
     COptionPtr duplicate(COptionPtr source);
 

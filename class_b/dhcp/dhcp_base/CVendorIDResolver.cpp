@@ -164,6 +164,7 @@ CVendorID CVendorIDResolver::_resolveVendorIDOption(COptionPtr option) {
         return CVendorID(id.empty() ? 0 : id[0]);
     }
     default:
+        // The published error catalogue gives this method text.
         QEL_THROW(qel::CException, "CVendorIDResolver::_resolveVendorID",
                   qel::CMessage("Cannot resolve vendor id."),
                   qel::CMessage("Resolver option is an unrecognized data type."));

@@ -30,16 +30,6 @@ bool CDHCPRecordText::parseULong(const std::string& text, uint32_t& out) {
     return qel::CNumberConversion::readDecimal(text, out);
 }
 
-bool CDHCPRecordText::parseBool(const std::string& text, bool& out) {
-    if (text == "true" || text == "True" || text == "TRUE")
-        out = true;
-    else if (text == "false" || text == "False" || text == "FALSE")
-        out = false;
-    else
-        return false;
-    return true;
-}
-
 void CDHCPRecordText::fail(const char* method, const std::string& message,
                            const std::string& reason) {
     QEL_THROW_STATIC(qel::CException, method, qel::CMessage(message), qel::CMessage(reason));

@@ -84,8 +84,6 @@ public:
     static bool parseLong(const std::string& text, int32_t& out);
     /// Strict decimal 32-bit unsigned text.
     static bool parseULong(const std::string& text, uint32_t& out);
-    /// "true"/"True"/"TRUE" or "false"/"False"/"FALSE"; anything else is refused.
-    static bool parseBool(const std::string& text, bool& out);
     /// Throws the record's set-from-text error.
     [[noreturn]] static void fail(const char* method, const std::string& message,
                                   const std::string& reason);

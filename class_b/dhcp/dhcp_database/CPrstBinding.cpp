@@ -250,6 +250,7 @@ void CPrstBinding::string(const std::string& text) {
 void CPrstBinding::_readAddress(const CStringMap&, const std::string& value,
                                 qel::CPrstAttr<CIPAddress>& column, const char* reason) {
     column.value(CIPAddress(value));
+    // The published error catalogue gives this method text.
     if (column.value().family() != dhcpContext()->defaultAddress().family())
         QEL_THROW(CException, "CPrstBinding::_set",
                   CMessage("Cannot set binding record from text."), CMessage(reason));
@@ -291,6 +292,7 @@ uint32_t CPrstBinding::_durationOf(const CStringMap& map, const char* key) const
         start = end + 1;
     }
     CTimeT duration(0);
+    // The published error catalogue gives this method text.
     if ((!digits && value != "infinity") || !duration.parseDuration(value))
         QEL_THROW(CException, "CPrstBinding::_set",
                   CMessage("Failed to set a binding record from text."),

@@ -55,10 +55,6 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
 
 CPrstDHCPObjectAbstractFactory::~CPrstDHCPObjectAbstractFactory() = default;
 
-std::string CPrstDHCPObjectAbstractFactory::familyTable(const std::string& base) const {
-    return base + _dhcpContext->protocolFamily().text();
-}
-
 void CPrstDHCPObjectAbstractFactory::registerReplicatePeer() {
     _registerClass<CPrstReplicatePeer>(new CPrstReplicatePeer(_dhcpContext, false),
                                        CPrstReplicatePeer::peersTable());

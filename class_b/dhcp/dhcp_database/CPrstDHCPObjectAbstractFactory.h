@@ -22,8 +22,6 @@ public:
     ~CPrstDHCPObjectAbstractFactory() override;
 
     CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
-    /// The table of the base name for the context's protocol family ("4" or "6" appended).
-    std::string familyTable(const std::string& base) const;
 
     // The classes with a leaf per family, registered by each family's factory.
     virtual void registerAddressBinding() = 0;

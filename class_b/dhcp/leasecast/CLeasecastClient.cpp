@@ -105,7 +105,7 @@ void CLeasecastClient::postCommand(const std::string& command) {
         CRConsoleClient::postCommand(command);
     } catch (const CException&) {
         _posted.clear();
-        QEL_THROW(CLeasecastClientConnectFail, "CLeasecast::postCommand",
+        QEL_THROW(CLeasecastClientConnectFail, "CLeasecastClient::postCommand",
                   CMessage("Failed to send command '%1' to server %2.")
                       << logged(command) << _target,
                   CMessage("The remote end disconnected."));

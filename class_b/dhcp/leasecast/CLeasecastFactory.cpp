@@ -181,26 +181,6 @@ bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
     return !_receivers.task(4);
 }
 
-std::shared_ptr<CReceiverTask> CLeasecastFactory::receiver(int family) const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _receivers.task(family);
-}
-
-int32_t CLeasecastFactory::referenceCount(int family) const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _receivers.count(family);
-}
-
-std::shared_ptr<CWriterTask> CLeasecastFactory::writer() const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _writer;
-}
-
-std::shared_ptr<CResyncTask> CLeasecastFactory::resync() const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _resync;
-}
-
 std::shared_ptr<CResyncTask> CLeasecastFactory::_createResync() {
     auto resync = std::make_shared<CResyncTask>(controller());
     if (resync->run() != 0)

@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+namespace leasecast::test {
+class CLeasecastFactoryProbe;
+} // namespace leasecast::test
+
 namespace qel {
 
 class CIReplicatePeerSource;
@@ -46,13 +50,9 @@ public:
     void setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source);
     void setObjectFinder(std::shared_ptr<CIReplicatedObjectFinder> finder);
 
-    // Snapshots for tests.
-    std::shared_ptr<CReceiverTask> receiver(int family) const;
-    int32_t referenceCount(int family) const;
-    std::shared_ptr<CWriterTask> writer() const;
-    std::shared_ptr<CResyncTask> resync() const;
-
 private:
+    friend class ::leasecast::test::CLeasecastFactoryProbe;
+
     std::string _syncFolder();
     /// Empties every peer's "resync" folder of an unfinished copy; the peer's own logs stay.
     void _cleanResyncFolders();

@@ -105,6 +105,7 @@ qel::CGeneralPtr<qel::CQuerySpec> CPrstObjectFinder::find(const std::string& eve
     for (const Row& row : kRows)
         if (eventClass == row.eventClass)
             return row.find(_session, oid, object);
+    // The published error catalogue gives this method text.
     QEL_THROW(CException, "CReceiverProcessor::_findObject",
               CMessage("Failed to locate record type '%1' with oid %2.") << eventClass << oid,
               CMessage("Invalid event class."));

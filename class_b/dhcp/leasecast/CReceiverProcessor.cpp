@@ -261,6 +261,7 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
 
 void CReceiverProcessor::_hand(int32_t server, const std::string& recordClass,
                                const std::string& text, int32_t oid) {
+    // The published error catalogue gives this method text.
     if (CSyncConstants::framedSize(text) > _state->maxBytes())
         QEL_THROW(CException, "CReceiverProcessor::process",
                   CMessage("Cannot replicate object %1 of class '%2'.") << oid << recordClass,

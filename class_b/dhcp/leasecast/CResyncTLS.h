@@ -11,6 +11,10 @@
 #include <set>
 #include <string>
 
+namespace leasecast::test {
+class CResyncTLSProbe;
+} // namespace leasecast::test
+
 namespace qel {
 
 class CMasterController;
@@ -41,16 +45,15 @@ public:
     /// Stops the running sub-task and drops the queued jobs with their contexts.
     void stopSubTask();
 
-    // Snapshots for tests.
-    size_t queued() const { return _jobs.size(); }
+    /// The peer's jobs not over yet, the running one included.
     int32_t outstanding(int32_t peerId) const;
-    const std::set<std::string>& foldersToRemove() const { return _foldersToRemove; }
-    CResyncSubTask* runningSubTask() const { return _running.get(); }
 
     /// The default maker: a running CResyncSubTask.
     static int startSubTask(const CResyncJob& job, std::unique_ptr<CResyncSubTask>& out);
 
 private:
+    friend class ::leasecast::test::CResyncTLSProbe;
+
     void _createResyncDir(const CResyncJob& job);
     void _removeResyncDirs();
     bool _reapSubTask();

@@ -159,7 +159,7 @@ void CWriterTarget::flush() {
             classes.begin(), classes.end(), written,
             [](uint64_t at, const std::pair<size_t, std::string>& run) { return at < run.first; });
         const std::string className = failed == classes.begin() ? "" : std::prev(failed)->second;
-        QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::write",
+        QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::flush",
                          qel::CMessage("Cannot write a change of class '%1' for server %2 to "
                                        "transaction log '%3'.")
                              << className << _peer.target() << _log.workingPath(),

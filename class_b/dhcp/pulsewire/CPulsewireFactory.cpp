@@ -104,14 +104,4 @@ void CPulsewireFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSo
     _peerSource = std::move(source);
 }
 
-std::shared_ptr<CPulsewireTask> CPulsewireFactory::task(int family) const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _tasks.task(family);
-}
-
-int32_t CPulsewireFactory::referenceCount(int family) const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _tasks.count(family);
-}
-
 } // namespace qel

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace pulsewire::test {
+class CPulsewireFactoryProbe;
+} // namespace pulsewire::test
+
 namespace qel {
 
 class CIReplicatePeerSource;
@@ -40,11 +44,9 @@ public:
     /// Where the tasks built afterwards read the replication peers; none lists no peer.
     void setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source);
 
-    // Snapshots for tests.
-    std::shared_ptr<CPulsewireTask> task(int family) const;
-    int32_t referenceCount(int family) const;
-
 private:
+    friend class ::pulsewire::test::CPulsewireFactoryProbe;
+
     using Slot = CFamilyTasks<CPulsewireTask>::Slot;
 
     /// The slot of family 4 or 6; throws with the message for any other.

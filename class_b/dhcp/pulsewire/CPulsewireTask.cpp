@@ -97,6 +97,7 @@ void CPulsewireTask::_start() {
     CEndpoint any(CIPAddress(static_cast<int32_t>(_family.value())), 0);
     if (_family == 6)
         _socket.ipv6_only(true);
+    // The published error catalogue gives this method text.
     if (_socket.open(any, 0, false) != 0)
         QEL_THROW_SYSTEM(CException, "CPulsewireTask::_init",
                          CMessage("Cannot create a datagram socket for heartbeat monitoring."),
@@ -105,6 +106,7 @@ void CPulsewireTask::_start() {
     if (reactor()->register_handler(_socket.get_handle(), this,
                                     ACE_Event_Handler::READ_MASK | ACE_Event_Handler::EXCEPT_MASK) <
         0)
+        // The published error catalogue gives this method text.
         QEL_THROW_SYSTEM(CException, "CPulsewireTask::_init",
                          CMessage("Cannot create a datagram socket for heartbeat monitoring."),
                          errno);
@@ -235,6 +237,7 @@ void CPulsewireTask::_readConfig() {
     const std::string intervalKey = Names::familyKey(_family, Names::keyHeartbeatInterval());
     const int32_t interval = controller->config()->getLongOr(intervalKey, _interval);
     // No tick would follow a negative delay, and none other than ticks a zero one.
+    // The published error catalogue gives this method text.
     if (interval < 1)
         QEL_THROW(CException, "CPulsewireTask::readConfig",
                   CMessage("Cannot read the heartbeat configuration."),

@@ -46,6 +46,7 @@ CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,
 
 CITallyhookPtr CTallyhookFactory::instance(const void*, const CDHCPMeasurementSpec& spec) {
     CGuard<CNRMutex> guard(_mutex);
+    // The published error catalogue gives this method text.
     if (!_task)
         QEL_THROW(CException, "CTallyhookTask::instance",
                   CMessage("Cannot start the statistics process."),

@@ -103,8 +103,7 @@ protected:
         Outcome out;
         pulsewire::test::FakeBus bus;
         {
-            qel::host::CReplicationApplier applier(&_master, &bus);
-            applier.setBulkAdds(fastAdds);
+            qel::host::CReplicationApplier applier(&_master, &bus, fastAdds);
             for (const Step& step : log) {
                 if (step.between) {
                     step.between();

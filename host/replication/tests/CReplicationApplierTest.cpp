@@ -624,8 +624,9 @@ TEST_F(CReplicationApplierTest, ATransactionOverItsLimitIsRefusedWholeAndLogged)
     // Over the record count, then over the byte count.
     for (const LimitCase& limit : {LimitCase{10, 1 << 20}, LimitCase{1000, kv(0).size() * 10}}) {
         {
+            set(qel::host::CReplicationApplier::keyMaxRecords(), std::to_string(limit.records));
+            set(qel::host::CReplicationApplier::keyMaxBytes(), std::to_string(limit.bytes));
             qel::host::CReplicationApplier applier(&_master, nullptr);
-            applier.setLimits(limit.records, limit.bytes);
             EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
             std::vector<std::string> codes;
             for (int i = 0; i < 12; ++i)
@@ -1313,11 +1314,12 @@ TEST_F(CReplicationApplierTest, ARecordsFileRefusesANumberThatIsNoneNamingTheFil
     // Blanks around a value are the text form's, for every key: "key= 5 " reads as "5".
     const std::vector<std::string> always = {"12abc", "",   "1e3", "0x10",
                                              "012",   "+5", "5.0", "99999999999999999999"};
-    // The file's refusal, or "applied"; the reader and its sessions are gone before isql reads.
-    const auto applyFile = [this](int family, const std::string& record) {
-        const std::string path = _dir.write("n.records", "set_context=" + std::to_string(family) +
-                                                             "\n\n" + record + "\n");
-        qel::host::CHostRecordsFile file(&_master, nullptr);
+    // The file's refusal, or "applied", through the reader given; the file is rewritten for
+    // each record.
+    const std::string path = _dir.path("n.records");
+    const auto applyWith = [&path, this](qel::host::CHostRecordsFile& file, int family,
+                                         const std::string& record) {
+        _dir.write("n.records", "set_context=" + std::to_string(family) + "\n\n" + record + "\n");
         try {
             file.apply(path);
         } catch (CException& e) {
@@ -1327,30 +1329,55 @@ TEST_F(CReplicationApplierTest, ARecordsFileRefusesANumberThatIsNoneNamingTheFil
         }
         return std::string("applied");
     };
+    // The reader and its sessions are gone before isql reads.
+    const auto applyFile = [&](int family, const std::string& record) {
+        qel::host::CHostRecordsFile file(&_master, nullptr);
+        return applyWith(file, family, record);
+    };
+    struct Refusal {
+        const Field* field;
+        std::string value;
+    };
+    std::vector<Refusal> refusals;
     for (const Field& f : fields) {
-        std::vector<std::string> values = always;
+        for (const std::string& value : always)
+            refusals.push_back({&f, value});
         for (const char* v : f.isSigned
                                  ? std::vector<const char*>{"2147483648", "-2147483649", "-0"}
                                  : std::vector<const char*>{"4294967296", "-1"})
-            values.emplace_back(v);
-        const std::string range = f.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295";
-        for (const std::string& value : values) {
-            SCOPED_TRACE(std::string(f.key) + "=" + value + " (" + f.record.substr(0, 20) + ")");
+            refusals.push_back({&f, v});
+    }
+    // Every refusal through one reader; none of them stores anything.
+    {
+        qel::host::CHostRecordsFile file(&_master, nullptr);
+        for (const Refusal& r : refusals) {
+            const Field& f = *r.field;
+            SCOPED_TRACE(std::string(f.key) + "=" + r.value + " (" + f.record.substr(0, 20) + ")");
+            const std::string range = f.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295";
             std::string record = f.record;
-            record.replace(record.find('@'), 1, value);
-            EXPECT_EQ(applyFile(f.family, record),
+            record.replace(record.find('@'), 1, r.value);
+            EXPECT_EQ(applyWith(file, f.family, record),
                       "Cannot apply the record at line 3 of 'FILE'. (" + f.message + " (Key '" +
-                          f.key + "' holds '" + value + "', not a decimal number from " + range +
-                          ".))");
-            EXPECT_EQ(tableRows("SELECT " + f.count), std::vector<std::string>{"0"});
+                          f.key + "' holds '" + r.value + "', not a decimal number from " +
+                          range + ".))");
         }
+    }
+    std::string counts;
+    std::string zeros;
+    for (const Field& f : fields) {
+        counts += (counts.empty() ? "(SELECT " : ", (SELECT ") + f.count + ")";
+        zeros += zeros.empty() ? "0" : "|0";
+    }
+    EXPECT_EQ(tableRows("SELECT " + counts + " FROM RDB$DATABASE"),
+              std::vector<std::string>{zeros});
+    for (const Field& f : fields) {
         // The record itself is one the file takes.
         SCOPED_TRACE(f.key);
         std::string record = f.record;
         record.replace(record.find('@'), 1, f.good);
         EXPECT_EQ(applyFile(f.family, record), "applied");
         EXPECT_EQ(tableRows("SELECT " + f.count), std::vector<std::string>{"1"});
-        // Gone again, for the next field's refusals.
+        // Gone again, for the next field.
         record.replace(record.find("=add"), 4, "=del");
         EXPECT_EQ(applyFile(f.family, record), "applied");
     }
@@ -1370,8 +1397,7 @@ void CReplicationApplierTest::bothWays(const std::vector<BulkCase>& cases, std::
                                    std::filesystem::copy_options::overwrite_existing);
         pulsewire::test::FakeBus bus;
         {
-            qel::host::CReplicationApplier applier(&_master, &bus);
-            applier.setBulkAdds(fromFields);
+            qel::host::CReplicationApplier applier(&_master, &bus, fromFields);
             uint64_t expected = 0;
             for (const BulkCase& c : cases) {
                 SCOPED_TRACE(c.name);
@@ -1808,8 +1834,7 @@ TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransaction
                                        std::filesystem::copy_options::overwrite_existing);
             pulsewire::test::FakeBus bus;
             {
-                qel::host::CReplicationApplier applier(&_master, &bus);
-                applier.setBulkAdds(fromFields);
+                qel::host::CReplicationApplier applier(&_master, &bus, fromFields);
                 EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
                 EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
                 EXPECT_EQ(code(applier.execute(c.first)), "ack");

@@ -462,6 +462,21 @@ void load(HostSetup& h, const std::vector<std::string>& records) {
     EXPECT_EQ(once.wait(), 0) << once.output();
 }
 
+/// Starts a host whose clock is the seconds behind (negative) or ahead of this one's: it runs with
+/// the test-support library that moves the C library's clock preloaded.
+std::unique_ptr<HostProcess> startedWithClockOffset(HostSetup& h, int seconds) {
+    ::setenv("LD_PRELOAD", QEL_CLOCK_OFFSET_PRELOAD, 1);
+    ::setenv("QEL_TEST_CLOCK_OFFSET", std::to_string(seconds).c_str(), 1);
+    // A sanitized host wants its run-time library first, ahead of the preloaded one.
+    const std::string sanitizer = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    ::setenv("ASAN_OPTIONS", (sanitizer + ":verify_asan_link_order=0").c_str(), 1);
+    auto host = started(h);
+    ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
+    ::unsetenv("QEL_TEST_CLOCK_OFFSET");
+    ::unsetenv("LD_PRELOAD");
+    return host;
+}
+
 /// Makes the hosts each other's peers and runs both until each has sent its first full copy.
 void exchangeFirstCopies(HostSetup& a, HostSetup& b) {
     EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
@@ -523,11 +538,7 @@ TEST(QelhostReplication, AHostWhoseClockIsBehindStampsItsChangeAfterTheStoredOne
     makePeers(a, b);
     {
         auto hostA = started(a);
-        // The test clock offset is read by the child at start; this process read its own first.
-        (void)qel::CTimeT::now();
-        ::setenv("QEL_TEST_CLOCK_OFFSET", "-30", 1);
-        auto hostB = started(b);
-        ::unsetenv("QEL_TEST_CLOCK_OFFSET");
+        auto hostB = startedWithClockOffset(b, -30);
         serves(*hostA);
         serves(*hostB);
         size_t before = hostA->linesHolding("has processed file");
@@ -546,6 +557,10 @@ TEST(QelhostReplication, AHostWhoseClockIsBehindStampsItsChangeAfterTheStoredOne
     }
     EXPECT_EQ(keyValues(a), Lines{"z|from-b"});
     EXPECT_EQ(keyValues(b), Lines{"z|from-b"});
+    // Z, new on B, carries B's own clock.
+    const Lines stamped = b.rows("MOD_TIME FROM qel_keyvalues");
+    ASSERT_EQ(stamped.size(), 1u);
+    EXPECT_LE(std::stoll(stamped[0]), qel::CTimeT::now().value() - 25);
 }
 
 // While A's changes cannot reach B, A modifies Y, then B deletes it: once the hosts talk again

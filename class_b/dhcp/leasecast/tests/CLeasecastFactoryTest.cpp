@@ -9,6 +9,7 @@
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/support/GatedObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/CLeasecastFactoryProbe.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 using namespace qel;
 
+using leasecast::test::CLeasecastFactoryProbe;
 using leasecast::test::StorageFixture;
 using qel::test::expectFailure;
 using qel::test::FakeContext;
@@ -70,27 +72,27 @@ TEST(LeasecastFactory, OneReceiverPerFamilyAndTheWriterGoesWithTheLastContext) {
     FactoryFixture f;
     f.factory.baseInstance(&f.v4);
     f.factory.baseInstance(&f.v4);
-    auto writer = f.factory.writer();
+    auto writer = CLeasecastFactoryProbe::writer(f.factory);
     ASSERT_NE(writer, nullptr);
-    auto first = f.factory.receiver(4);
+    auto first = CLeasecastFactoryProbe::receiver(f.factory, 4);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(f.factory.referenceCount(4), 2);
+    EXPECT_EQ(CLeasecastFactoryProbe::referenceCount(f.factory, 4), 2);
     f.factory.baseInstance(&f.v6);
-    EXPECT_NE(f.factory.receiver(6), nullptr);
-    EXPECT_EQ(f.factory.writer(), writer);
+    EXPECT_NE(CLeasecastFactoryProbe::receiver(f.factory, 6), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), writer);
 
     f.factory.release(&f.v4);
-    EXPECT_EQ(f.factory.receiver(4), first);
+    EXPECT_EQ(CLeasecastFactoryProbe::receiver(f.factory, 4), first);
     f.factory.release(&f.v4);
-    EXPECT_EQ(f.factory.receiver(4), nullptr);
-    EXPECT_NE(f.factory.writer(), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::receiver(f.factory, 4), nullptr);
+    EXPECT_NE(CLeasecastFactoryProbe::writer(f.factory), nullptr);
     f.factory.release(&f.v6);
-    EXPECT_EQ(f.factory.receiver(6), nullptr);
-    EXPECT_EQ(f.factory.writer(), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::receiver(f.factory, 6), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), nullptr);
     EXPECT_EQ(f.logged("The leasecast writer has exited."), 1u);
     // A release without a receiver changes nothing.
     f.factory.release(&f.v6);
-    EXPECT_EQ(f.factory.referenceCount(6), 0);
+    EXPECT_EQ(CLeasecastFactoryProbe::referenceCount(f.factory, 6), 0);
 }
 
 // The copy starts again from nothing; the peer's own logs, with the deletes made while the
@@ -123,12 +125,12 @@ TEST(LeasecastFactory, AnUnknownFamilyIsRefused) {
     expectFailure([&] { f.factory.baseInstance(&f.other); }, "Cannot create a leasecast instance.",
                   "Unknown protocol family.");
     // The writer started before the family was looked at; it goes with the last context.
-    EXPECT_NE(f.factory.writer(), nullptr);
+    EXPECT_NE(CLeasecastFactoryProbe::writer(f.factory), nullptr);
     expectFailure([&] { f.factory.release(&f.other); }, "Cannot shutdown a leasecast instance.",
                   "Unknown protocol family.");
     f.factory.baseInstance(&f.v4);
     f.factory.release(&f.v4);
-    EXPECT_EQ(f.factory.writer(), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), nullptr);
 }
 
 TEST(LeasecastFactory, AReceiverThatCannotStartTakesNoCount) {
@@ -139,10 +141,10 @@ TEST(LeasecastFactory, AReceiverThatCannotStartTakesNoCount) {
             f.factory.setObjectFinder(nullptr);
         FakeContext context(&f.controller, 4, withBus ? &f.bus4 : nullptr);
         f.factory.baseInstance(&context);
-        EXPECT_EQ(f.factory.receiver(4), nullptr) << withBus;
-        EXPECT_EQ(f.factory.referenceCount(4), 0) << withBus;
+        EXPECT_EQ(CLeasecastFactoryProbe::receiver(f.factory, 4), nullptr) << withBus;
+        EXPECT_EQ(CLeasecastFactoryProbe::referenceCount(f.factory, 4), 0) << withBus;
         f.factory.release(&context);
-        EXPECT_EQ(f.factory.writer(), nullptr) << withBus;
+        EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), nullptr) << withBus;
     }
 }
 
@@ -162,8 +164,8 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
         f.factory.notify(event, CProtocolFamily(c.family));
         // A forwarded "config" type does nothing; the receiver's queue shows that it came.
         const bool drained = StorageFixture::eventually([&] {
-            return f.factory.receiver(4)->pendingCommands() == 0 &&
-                   f.factory.receiver(6)->pendingCommands() == 0;
+            return CLeasecastFactoryProbe::receiver(f.factory, 4)->pendingCommands() == 0 &&
+                   CLeasecastFactoryProbe::receiver(f.factory, 6)->pendingCommands() == 0;
         });
         EXPECT_TRUE(drained) << c.family;
         f.factory.release(&f.v4);
@@ -197,9 +199,9 @@ TEST(LeasecastFactory, AReleaseKeepsTheWriterForAReceiverThatOutlivesItsStop) {
     f.factory.setReplicatePeerSource(peers);
     f.factory.baseInstance(&f.v4);
     // Held here, so that a writer stopped too early is refused to, not freed under the receiver.
-    const auto writer = f.factory.writer();
+    const auto writer = CLeasecastFactoryProbe::writer(f.factory);
     {
-        auto receiver = f.factory.receiver(4);
+        auto receiver = CLeasecastFactoryProbe::receiver(f.factory, 4);
         ASSERT_NE(receiver, nullptr);
         receiver->setDrainLimit(ACE_Time_Value(0, 50000));
         receiver->setStopRounds(1, ACE_Time_Value(0, 50000));

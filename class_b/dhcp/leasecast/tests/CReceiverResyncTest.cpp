@@ -12,6 +12,7 @@
 #include "class_b/dhcp/leasecast/CResyncTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/CLeasecastFactoryProbe.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 using namespace qel;
 
 using leasecast::test::noPublisher;
+using leasecast::test::CLeasecastFactoryProbe;
 using leasecast::test::StorageFixture;
 using qel::test::FakeContext;
 using qel::test::FakePeerSource;
@@ -112,7 +114,7 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAndThePeersOwnLogsWai
     factory.setObjectFinder(std::make_shared<leasecast::test::FakeObjectFinder>());
     factory.setReplicatePeerSource(peers);
     factory.baseInstance(&context);
-    ASSERT_NE(factory.resync(), nullptr);
+    ASSERT_NE(CLeasecastFactoryProbe::resync(factory), nullptr);
     // The unfinished copy's files went; the peer was given a fresh copy, which this host
     // without a database cannot make: the folder stays for the next start.
     const std::string kept = "The re-sync directory '" + f.peerFolder("c/resync") +
@@ -132,7 +134,7 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAndThePeersOwnLogsWai
     EXPECT_EQ(StorageFixture::read(f.peerFolder("c") + "/000000000003-transactions.log"),
               "later\n\n");
     factory.release(&context);
-    EXPECT_EQ(factory.resync(), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::resync(factory), nullptr);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
+#include "class_b/dhcp/leasecast/tests/support/CResyncTLSProbe.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 
 using namespace qel;
 using namespace qel::test;
+using leasecast::test::CResyncTLSProbe;
 using leasecast::test::StorageFixture;
 
 namespace {
@@ -693,8 +695,8 @@ TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhe
     tls.addResync(newContext(6), 7, peer());
     // One job runs and the other waits, or (where the first was done before the second came)
     // the second runs.
-    ASSERT_NE(tls.runningSubTask(), nullptr);
-    EXPECT_EQ(tls.outstanding(7), static_cast<int32_t>(tls.queued()) + 1);
+    ASSERT_NE(CResyncTLSProbe::runningSubTask(tls), nullptr);
+    EXPECT_EQ(tls.outstanding(7), static_cast<int32_t>(CResyncTLSProbe::queued(tls)) + 1);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(7), 0);
     EXPECT_EQ(closes->load(), 2);
@@ -702,7 +704,7 @@ TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhe
     const std::string all = allFiles();
     EXPECT_NE(all.find("set_context=4\n\nsync_keyvalue\n"), std::string::npos) << all;
     EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
-    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
     // The folder stays while it holds files the publisher has not sent.
     tls.dispatch();
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
@@ -710,7 +712,7 @@ TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhe
         std::filesystem::remove(resync() + "/" + name);
     tls.dispatch();
     EXPECT_FALSE(std::filesystem::exists(resync()));
-    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(CResyncTLSProbe::foldersToRemove(tls).empty());
     EXPECT_TRUE(contains(logged(), "(debug) Removed re-sync directory '" + resync() + "'."));
 }
 
@@ -719,14 +721,14 @@ TEST_F(CResyncTLSTest, ANewRequestTakesItsFolderOffTheRemovalSchedule) {
     CResyncTLS tls(&_master);
     tls.addResync(newContext(4), 7, peer());
     ASSERT_TRUE(settle(tls));
-    ASSERT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    ASSERT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
     // An empty database leaves the folder empty: the next dispatch would remove it under the
     // new job.
     tls.addResync(newContext(4), 7, peer());
-    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(CResyncTLSProbe::foldersToRemove(tls).empty());
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
     ASSERT_TRUE(settle(tls));
-    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
 }
 
 TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
@@ -744,17 +746,18 @@ TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
     tls.addResync(newContext(4), 7, peer());
     tls.addResync(newContext(6), 7, peer());
     tls.addResync(newContext(4), 8, peerNamed("other", 8));
-    ASSERT_EQ(tls.queued(), 2u);
+    ASSERT_EQ(CResyncTLSProbe::queued(tls), 2u);
     tls.removeResync(7);
     EXPECT_EQ(tls.outstanding(7), 0);
     // The other peer's job runs next; each context was released once.
-    EXPECT_EQ(tls.queued(), 1u);
+    EXPECT_EQ(CResyncTLSProbe::queued(tls), 1u);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(8), 0);
     EXPECT_EQ(closes->load(), 3);
     // Removing a peer with nothing outstanding changes nothing.
     tls.removeResync(42);
-    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
+              std::set<std::string>{_dir.path("sync/other/resync")});
 }
 
 TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
@@ -771,14 +774,15 @@ TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
     });
     expectFailure([&] { tls.addResync(newContext(4), 7, peer()); },
                   "Cannot create a leasecast resync sub-task.", "Failed to start the sub-task.");
-    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(CResyncTLSProbe::queued(tls), 0u);
     EXPECT_EQ(tls.outstanding(7), 0);
     EXPECT_EQ(closes->load(), 1);
     tls.addResync(newContext(4), 8, peerNamed("other", 8));
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(closes->load(), 2);
     // The failed peer's folder stays for the next plug-in start; the other one is scheduled.
-    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
+              std::set<std::string>{_dir.path("sync/other/resync")});
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
 }
 
@@ -805,7 +809,7 @@ TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
                                        "' is kept: the copy is incomplete and starts again when "
                                        "the plug-in restarts."));
     // The folder is not scheduled, so the peer's own logs wait for a full copy.
-    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(CResyncTLSProbe::foldersToRemove(tls).empty());
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
@@ -821,9 +825,9 @@ TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
     expectFailure([&] { tls.addResync(newContext(4), 9, CReplicatePeerInfo(text)); },
                   "Cannot create resync directory '" + _dir.path("sync/new/resync") + "'.",
                   "No such file or directory");
-    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(CResyncTLSProbe::queued(tls), 0u);
     EXPECT_EQ(tls.outstanding(9), 0);
-    EXPECT_EQ(tls.runningSubTask(), nullptr);
+    EXPECT_EQ(CResyncTLSProbe::runningSubTask(tls), nullptr);
     EXPECT_EQ(closes->load(), 1);
     // A log folder name that leaves the sync folder never reaches the disk as such.
     text.assign("target=x\nlogdir=../../escape\nenabled=true\noid=9\n");
@@ -1511,6 +1515,30 @@ private:
     std::shared_ptr<MemoryKeys> _keys;
 };
 
+/// Counts the batches read while one reader is held, so that the held one waits for the others
+/// instead of for a time.
+class ReadsElsewhere {
+public:
+    /// One more batch read by a reader that is not held.
+    void add() {
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            ++_count;
+        }
+        _change.notify_all();
+    }
+    /// Waits until that many were read; false when they are not within half a minute.
+    bool waitFor(int count) {
+        std::unique_lock<std::mutex> guard(_lock);
+        return _change.wait_for(guard, std::chrono::seconds(30), [&] { return _count >= count; });
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _change;
+    int _count = 0;
+};
+
 class CResyncPageWorkersTest : public CResyncDumpTest {
 protected:
     /// Every third key from 3, `count` of them.
@@ -1565,11 +1593,17 @@ protected:
 TEST_F(CResyncPageWorkersTest, RunsComeBackInKeyOrderWhicheverWorkerEndsFirst) {
     auto table = keys(1037);
     const int32_t after = 150;
-    table->reading = [](int32_t first) {
-        if (first == 151)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Held until the other worker has read a whole run and begun the next.
+    ReadsElsewhere others;
+    bool waited = false;
+    table->reading = [&](int32_t first) {
+        if (first == after + 1)
+            waited = others.waitFor(3);
+        else
+            others.add();
     };
     const Read done = read(table, after);
+    EXPECT_TRUE(waited);
     EXPECT_EQ(done.failure, "");
     EXPECT_EQ(done.batches, alone(table->keys, after));
     EXPECT_EQ(done.readers, 2u);
@@ -1610,15 +1644,21 @@ TEST_F(CResyncPageWorkersTest, ABatchThatFailsReachesTheCopyAfterTheBatchesBefor
     const int32_t after = 150;
     // The second batch of the third run: keys from 3 x (50 + 250) on.
     const int32_t failing = 3 * 300 + 1;
+    // The runs after it are read before it fails: the batch before it waits until the other
+    // worker has read a batch of the next run and begun another.
+    ReadsElsewhere later;
+    bool waited = false;
     table->reading = [&](int32_t first) {
         if (first == failing)
             QEL_THROW(CException, "MemoryKeysDump::dumpRange", CMessage("A batch failed."),
                       CMessage("From key %1.") << first);
-        // The runs after it are read before it fails.
-        if (first < failing && first > failing - 150)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (first < failing && first >= failing - 150)
+            waited = later.waitFor(2);
+        else if (first > failing)
+            later.add();
     };
     const Read done = read(table, after);
+    EXPECT_TRUE(waited);
     EXPECT_EQ(done.failure, "A batch failed. / From key 901.");
     auto expected = alone(table->keys, after);
     expected.resize(5);

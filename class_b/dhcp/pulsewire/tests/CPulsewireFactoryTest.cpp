@@ -4,6 +4,7 @@
 #include "class_a/extended/tests/support/StubPlugin.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
+#include "class_b/dhcp/pulsewire/tests/support/CPulsewireFactoryProbe.h"
 #include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,19 +78,19 @@ TEST(CPulsewireFactoryInstances, OneTaskPerFamilyUntilTheLastRelease) {
     FactoryFixture f;
     f.factory.baseInstance(&f.v4);
     f.factory.baseInstance(&f.v4);
-    const auto task = f.factory.task(4);
+    const auto task = CPulsewireFactoryProbe::task(f.factory, 4);
     ASSERT_TRUE(task);
-    EXPECT_EQ(f.factory.referenceCount(4), 2);
+    EXPECT_EQ(CPulsewireFactoryProbe::referenceCount(f.factory, 4), 2);
     EXPECT_EQ(f.v4.counts->clones.load(), 1);
-    EXPECT_FALSE(f.factory.task(6));
+    EXPECT_FALSE(CPulsewireFactoryProbe::task(f.factory, 6));
     // Without an IPv6 task a release of IPv6 changes nothing.
     f.factory.release(&f.v6);
-    EXPECT_EQ(f.factory.referenceCount(6), 0);
+    EXPECT_EQ(CPulsewireFactoryProbe::referenceCount(f.factory, 6), 0);
     f.factory.release(&f.v4);
-    EXPECT_EQ(f.factory.task(4), task);
+    EXPECT_EQ(CPulsewireFactoryProbe::task(f.factory, 4), task);
     f.factory.release(&f.v4);
-    EXPECT_FALSE(f.factory.task(4));
-    EXPECT_EQ(f.factory.referenceCount(4), 0);
+    EXPECT_FALSE(CPulsewireFactoryProbe::task(f.factory, 4));
+    EXPECT_EQ(CPulsewireFactoryProbe::referenceCount(f.factory, 4), 0);
     EXPECT_EQ(f.v4.counts->closes.load(), 1);
     EXPECT_EQ(f.controller.logged("The pulsewire manager has exited.").size(), 1u);
 }
@@ -104,25 +105,27 @@ TEST(CPulsewireFactoryInstances, RefusesAnUnknownFamily) {
     EXPECT_EQ(thrown.severity(), 4);
     expectFailure([&] { f.factory.release(&f.other); }, "Cannot shutdown a pulsewire instance.",
                   "Unknown protocol family.");
-    EXPECT_EQ(f.factory.referenceCount(4) + f.factory.referenceCount(6), 0);
+    EXPECT_EQ(CPulsewireFactoryProbe::referenceCount(f.factory, 4) +
+                  CPulsewireFactoryProbe::referenceCount(f.factory, 6),
+              0);
 }
 
 TEST(CPulsewireFactoryInstances, AFailedStartHoldsNothingAndTheNextContextTriesAgain) {
     FactoryFixture f;
     f.peers->fail = true;
     f.factory.baseInstance(&f.v4);
-    EXPECT_FALSE(f.factory.task(4));
-    EXPECT_EQ(f.factory.referenceCount(4), 0);
+    EXPECT_FALSE(CPulsewireFactoryProbe::task(f.factory, 4));
+    EXPECT_EQ(CPulsewireFactoryProbe::referenceCount(f.factory, 4), 0);
     EXPECT_EQ(f.controller.logged("Cannot list the replication peers.").size(), 1u);
     // The failed task's context copy was closed and deleted.
     EXPECT_EQ(f.v4.counts->closes.load(), 1);
     EXPECT_EQ(f.v4.counts->deletes.load(), 1);
     f.peers->fail = false;
     f.factory.baseInstance(&f.v4);
-    ASSERT_TRUE(f.factory.task(4));
+    ASSERT_TRUE(CPulsewireFactoryProbe::task(f.factory, 4));
     // One context holds the task, so one release stops it.
     f.factory.release(&f.v4);
-    EXPECT_FALSE(f.factory.task(4));
+    EXPECT_FALSE(CPulsewireFactoryProbe::task(f.factory, 4));
 }
 
 TEST(CPulsewireFactoryNotify, ReachesOnlyTheOtherFamilies) {
@@ -157,7 +160,7 @@ TEST(CPulsewireFactoryInstances, TheDestructorStopsTasksLeftRunning) {
     factory->setController(&f.controller);
     factory->setReplicatePeerSource(f.peers);
     factory->baseInstance(&f.v4);
-    ASSERT_TRUE(factory->task(4));
+    ASSERT_TRUE(CPulsewireFactoryProbe::task(*factory, 4));
     factory.reset();
     EXPECT_EQ(f.controller.logged("The pulsewire manager has exited.").size(), 1u);
 }
