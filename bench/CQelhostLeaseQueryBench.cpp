@@ -16,8 +16,10 @@
 // options.
 // The argument "by" names the kind: 0 DHCPv4 by address, 1 by client identifier, 2 by MAC
 // address, 3 DHCPv6 by address, 4 by client id; 5 DHCPv4 and 6 DHCPv6 by an address beside a
-// binding's that is bound to nobody and lies in no pool (DHCPv4's .252 of the /24, DHCPv6's
-// ::fc of the /64), answered as unknown (DHCPLEASEUNKNOWN, NotConfigured), window 1 only.
+// binding's that is bound to nobody and lies in no pool (DHCPv4's .254 of the /24, DHCPv6's
+// ::fe of the /64), answered as unknown (DHCPLEASEUNKNOWN, NotConfigured); 7 DHCPv4 and 8 DHCPv6
+// by an address of the binding's pool that is bound to nobody (.252, ::fc), answered as
+// unassigned (DHCPLEASEUNASSIGNED, a success without client data); these four window 1 only.
 // With QEL_BENCH_DHCPD naming a dhcpd binary (4.4), BM_LeaseQueryThroughDhcpd asks the same
 // queries, with the same checks, of that server holding the same bindings in its leases file (one
 // process a family, in network namespaces of the benchmark's own, run as root), and reports its
@@ -198,6 +200,7 @@ constexpr uint8_t kSubCircuitId = 1;
 constexpr uint8_t kOptEnd = 255;
 constexpr uint8_t kAck = 5;
 constexpr uint8_t kLeaseQuery = 10;
+constexpr uint8_t kLeaseUnassigned = 11;
 constexpr uint8_t kLeaseUnknown = 12;
 constexpr uint8_t kLeaseActive = 13;
 constexpr size_t kOptionsAt = 240;
@@ -242,27 +245,27 @@ void duidOf(int i, unsigned char* duid) {
     macOf(i, duid + 4);
 }
 
-// The DHCPv4 pools: "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to 10.a.b.251, relay
-// 10.a.b.1).
+// The DHCPv4 pools: "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to 10.a.b.253, relay
+// 10.a.b.1): the last two addresses bound to nobody.
 std::vector<bench::BenchPool> pools4(int count) {
     std::vector<bench::BenchPool> pools;
     for (int subnet = 0; subnet * 250 < count; ++subnet) {
         const std::string a = std::to_string(subnet / 250);
         const std::string b = std::to_string(subnet % 250);
         const std::string net = "10." + a + "." + b + ".";
-        pools.push_back({"net-" + a + "-" + b, net + "2", net + "251", net + "1", 24});
+        pools.push_back({"net-" + a + "-" + b, net + "2", net + "253", net + "1", 24});
     }
     return pools;
 }
 
-// The DHCPv6 pools: "net6-<n>" for each /64 of bindings (::2 to ::251, relay ::1, preferred
+// The DHCPv6 pools: "net6-<n>" for each /64 of bindings (::2 to ::253, relay ::1, preferred
 // lifetime 1800 of 3600 s), stored through the classes.
 std::vector<bench::BenchPool> pools6(int count) {
     std::vector<bench::BenchPool> pools;
     for (int link = 0; link * kPerLink6 < count; ++link) {
         unsigned char first[16], last[16], relay[16];
         address6Of(link * kPerLink6, first, 2);
-        address6Of(link * kPerLink6, last, kPerLink6 + 1);
+        address6Of(link * kPerLink6, last, kPerLink6 + 3);
         address6Of(link * kPerLink6, relay, 1);
         pools.push_back({"net6-" + std::to_string(link), address6Text(first, false),
                          address6Text(last, false), address6Text(relay, false), 64, 1800});
@@ -697,16 +700,28 @@ Server& serverFor(int count, bool onServer = false) {
     return *slot;
 }
 
-enum class Kind { Address, ClientId, Mac, Address6, ClientId6, Unbound4, Unbound6 };
+enum class Kind { Address, ClientId, Mac, Address6, ClientId6, Unbound4, Unbound6, Free4, Free6 };
 
 bool dhcpv6(Kind kind) {
-    return kind == Kind::Address6 || kind == Kind::ClientId6 || kind == Kind::Unbound6;
+    return kind == Kind::Address6 || kind == Kind::ClientId6 || kind == Kind::Unbound6 ||
+           kind == Kind::Free6;
+}
+/// What an answer must tell: the binding active, the address unknown, or unassigned.
+enum class Answer { Active, Unknown, Unassigned };
+Answer expected(Kind kind) {
+    if (kind == Kind::Unbound4 || kind == Kind::Unbound6)
+        return Answer::Unknown;
+    if (kind == Kind::Free4 || kind == Kind::Free6)
+        return Answer::Unassigned;
+    return Answer::Active;
 }
 bool unbound(Kind kind) {
-    return kind == Kind::Unbound4 || kind == Kind::Unbound6;
+    return expected(kind) != Answer::Active;
 }
-// The host part of the address beside binding i's that no pool holds.
-constexpr uint32_t kUnboundHost = 252;
+// The host part of the address beside binding i's that no pool holds, and of the one in its
+// pool that nobody holds.
+constexpr uint32_t kUnboundHost = 254;
+constexpr uint32_t kFreeHost = 252;
 
 constexpr uint8_t kLeaseQuery6 = 14;
 constexpr uint8_t kLeaseQueryReply6 = 15;
@@ -789,8 +804,9 @@ public:
         packet[at++] = kLeaseQuery;
         if (kind == Kind::Address) {
             std::memcpy(packet + 12, &address, 4);
-        } else if (kind == Kind::Unbound4) {
-            const uint32_t beside = htonl((addressOf(i) & 0xFFFFFF00u) | kUnboundHost);
+        } else if (kind == Kind::Unbound4 || kind == Kind::Free4) {
+            const uint32_t beside = htonl((addressOf(i) & 0xFFFFFF00u) |
+                                          (kind == Kind::Free4 ? kFreeHost : kUnboundHost));
             std::memcpy(packet + 12, &beside, 4);
         } else if (kind == Kind::ClientId) {
             packet[at++] = kOptClientId;
@@ -812,10 +828,11 @@ public:
     }
 
     /// Waits up to 10 s for the answer to one of the queries in flight (xid and binding), and
-    /// takes that query off them as `i`; an empty text when the answer names binding i as
-    /// active (with `unbound`: tells that the address beside it is unknown), else what is wrong.
+    /// takes that query off them as `i`; an empty text when the answer tells what `expect`
+    /// says (binding i active, or the address beside it unknown or unassigned), else what is
+    /// wrong.
     std::string receive(std::vector<std::pair<uint32_t, int>>& inFlight, int& i,
-                        bool unbound = false) {
+                        Answer expect = Answer::Active) {
         unsigned char answer[1500];
         for (;;) {
             pollfd ready{_fd, POLLIN, 0};
@@ -836,9 +853,9 @@ public:
                 continue;
             i = query->second;
             inFlight.erase(query);
-            if (unbound)
-                return _family == 4 ? _checkUnknown(answer, static_cast<size_t>(n))
-                                    : _checkUnknown6(answer, static_cast<size_t>(n));
+            if (expect != Answer::Active)
+                return _family == 4 ? _checkUnknown(answer, static_cast<size_t>(n), expect)
+                                    : _checkUnknown6(answer, static_cast<size_t>(n), expect);
             return _family == 4 ? _check(answer, static_cast<size_t>(n), i)
                                 : _check6(answer, static_cast<size_t>(n), i);
         }
@@ -865,7 +882,8 @@ private:
         std::memcpy(packet + at, own, sizeof own);
         at += sizeof own;
         // Query type, link address (none: any link), the query's own option.
-        const bool byAddress = kind == Kind::Address6 || kind == Kind::Unbound6;
+        const bool byAddress =
+            kind == Kind::Address6 || kind == Kind::Unbound6 || kind == Kind::Free6;
         header(kOpt6LeaseQuery, 17 + 4 + (byAddress ? 24 : kDuidSize));
         packet[at++] = byAddress ? kQuery6ByAddress : kQuery6ByClientId;
         std::memset(packet + at, 0, 16);
@@ -873,7 +891,9 @@ private:
         if (byAddress) {
             header(kOpt6IAAddress, 24);
             address6Of(i, packet + at,
-                       kind == Kind::Unbound6 ? static_cast<int>(kUnboundHost) : -1);
+                       kind == Kind::Unbound6 ? static_cast<int>(kUnboundHost)
+                       : kind == Kind::Free6  ? static_cast<int>(kFreeHost)
+                                              : -1);
             at += 16;
             std::memset(packet + at, 0, 8);
             at += 8;
@@ -929,8 +949,9 @@ private:
         return "no client data";
     }
 
-    // A LEASEQUERY-REPLY whose status is NotConfigured and that has no client data.
-    static std::string _checkUnknown6(const unsigned char* answer, size_t n) {
+    // A LEASEQUERY-REPLY without client data whose status is NotConfigured (unknown) or
+    // Success (unassigned).
+    static std::string _checkUnknown6(const unsigned char* answer, size_t n, Answer expect) {
         if (answer[0] != kLeaseQueryReply6)
             return "not a LEASEQUERY-REPLY";
         int status = -1;
@@ -945,17 +966,21 @@ private:
                 status = (answer[o + 4] << 8) | answer[o + 5];
             o += 4 + length;
         }
-        return status == kStatus6NotConfigured ? std::string() : "status " + std::to_string(status);
+        const int wanted = expect == Answer::Unknown ? kStatus6NotConfigured : 0;
+        return status == wanted ? std::string() : "status " + std::to_string(status);
     }
 
-    // A DHCPLEASEUNKNOWN.
-    static std::string _checkUnknown(const unsigned char* answer, size_t n) {
+    // A DHCPLEASEUNKNOWN, or a DHCPLEASEUNASSIGNED.
+    static std::string _checkUnknown(const unsigned char* answer, size_t n, Answer expect) {
         if (answer[0] != kBootReply)
             return "not a reply";
         for (size_t o = kOptionsAt; o + 2 < n && answer[o] != kOptEnd;
              o += answer[o] == 0 ? 1 : 2 + answer[o + 1])
             if (answer[o] == kOptMessageType)
-                return answer[o + 2] == kLeaseUnknown ? std::string() : "not DHCPLEASEUNKNOWN";
+                return expect == Answer::Unknown
+                           ? (answer[o + 2] == kLeaseUnknown ? std::string() : "not DHCPLEASEUNKNOWN")
+                           : (answer[o + 2] == kLeaseUnassigned ? std::string()
+                                                                : "not DHCPLEASEUNASSIGNED");
         return "no message type";
     }
 
@@ -1070,14 +1095,14 @@ void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& serv
     for (auto _ : state) {
         for (; inFlight.size() < window; ++asked)
             ask(kind);
-        wrong = requestor.receive(inFlight, i, unbound(kind));
+        wrong = requestor.receive(inFlight, i, expected(kind));
         if (!wrong.empty()) {
             fail();
             break;
         }
     }
     while (wrong.empty() && !inFlight.empty())
-        if (wrong = requestor.receive(inFlight, i, unbound(kind)); !wrong.empty())
+        if (wrong = requestor.receive(inFlight, i, expected(kind)); !wrong.empty())
             fail();
     if (!wrong.empty())
         return;
@@ -1479,7 +1504,7 @@ void arguments(benchmark::internal::Benchmark* b) {
         counts.push_back(1000000);
     for (int64_t count : counts)
         for (Kind kind : {Kind::Address, Kind::ClientId, Kind::Mac, Kind::Address6, Kind::ClientId6,
-                          Kind::Unbound4, Kind::Unbound6})
+                          Kind::Unbound4, Kind::Unbound6, Kind::Free4, Kind::Free6})
             for (int64_t window : {1, 8})
                 if (window == 1 || !unbound(kind))
                     b->Args({count, static_cast<int64_t>(kind), window});

@@ -19,6 +19,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/bindprobe/CLeaseQueryColumnText.h"
+#include "class_b/dhcp/bindprobe/CPoolRangeIndex.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -32,6 +33,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
 
 #include <algorithm>
 #include <array>
@@ -79,12 +81,14 @@ const std::string kByClientId = "binding4.lq_dom_bid";
 const std::string kByAddressHeld = "binding4.lq_addr_pid";
 const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
 const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
-// The key of an address pool's range that holds an address, and of a relay address that an
-// address pool lists.
-const std::string kPoolHolding4 = "apool4.lq_dom_holds";
-const std::string kPoolHolding6 = "apool6.lq_dom_holds";
+// The key of a relay address that an address pool lists.
 const std::string kPoolRelay4 = "apool4.lq_dom_relay";
 const std::string kPoolRelay6 = "apool6.lq_dom_relay";
+// The ends of every range of the address pools, and how long the index of them serves before
+// they are read again without a pool commit of this process.
+const std::string kPoolRanges4 = "apool4.lq_dom_ranges";
+const std::string kPoolRanges6 = "apool6.lq_dom_ranges";
+constexpr std::chrono::milliseconds kRangesServe{1000};
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -1078,23 +1082,51 @@ bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
     // A session without pool records cannot tell: the address counts as this server's.
     if (pools == nullptr)
         return true;
-    const bool dhcpv6 = _family == 6;
     CStringMap args(false);
     CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
-    args.set("IPADDR", address.fat_string());
-    const auto found = [&](const std::string& statement) {
-        LookUpRows lookUp;
-        CDBRecordBatch& rows = *lookUp;
-        pools->fastSelectRecords(statement, args, kMode, 1, rows);
-        return std::any_of(rows.begin(), rows.end(),
-                           [](const CDBClonePtr& row) { return row->isLoaded(); });
-    };
-    if (found(dhcpv6 ? kPoolHolding6 : kPoolHolding4))
+    const std::string stored = address.fat_string();
+    if (_ranges(*pools, args)->holds(stored))
         return true;
     if (!asRelay)
         return false;
-    args.set("ADDR", address.fat_string());
-    return found(dhcpv6 ? kPoolRelay6 : kPoolRelay4);
+    args.set("ADDR", stored);
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
+    pools->fastSelectRecords(_family == 6 ? kPoolRelay6 : kPoolRelay4, args, kMode, 1, rows);
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const CDBClonePtr& row) { return row->isLoaded(); });
+}
+
+std::shared_ptr<const CPoolRangeIndex> CPrstLeaseQueryRecords::_ranges(CIPrstPool& pools,
+                                                                     const CStringMap& args) {
+    std::lock_guard<std::mutex> lock(_rangesLock);
+    const uint64_t changes = CPrstPoolChanges::count();
+    const auto now = std::chrono::steady_clock::now();
+    if (_rangeIndex != nullptr && changes == _rangesChanges && now - _rangesRead < kRangesServe)
+        return _rangeIndex;
+    auto index = std::make_shared<CPoolRangeIndex>();
+    const std::string& statement = _family == 6 ? kPoolRanges6 : kPoolRanges4;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
+    for (pools.fastSelectRecords(statement, args, kMode, kBatch, rows);;
+         rows.clear(), pools.fastSelectNextRecords(kBatch, rows)) {
+        for (const CDBClonePtr& row : rows) {
+            if (!row->isLoaded())
+                continue;
+            const std::string first = row->getOr("START_IP", "");
+            const std::string last = row->getOr("STOP_IP", "");
+            // A range without either end holds nothing, as the engine compares a null.
+            if (!first.empty() && !last.empty())
+                index->add(first, last);
+        }
+        if (rows.size() < static_cast<size_t>(kBatch))
+            break;
+    }
+    index->seal();
+    _rangeIndex = std::move(index);
+    _rangesChanges = changes;
+    _rangesRead = now;
+    return _rangeIndex;
 }
 
 std::vector<CILeaseQueryRecords::Packet>

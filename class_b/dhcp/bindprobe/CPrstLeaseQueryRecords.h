@@ -4,10 +4,15 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace qel {
 
 class CDHCPContext;
+class CPoolRangeIndex;
 class CIPrstBinding;
 class CIPrstPool;
 class CPrstAbstractFactory;
@@ -66,10 +71,14 @@ private:
     /// The prototype of the family's address pools, or of its network pools; null without DHCP
     /// or pool records.
     CIPrstPool* _pools(bool network = false, CPrstAbstractFactory* factory = nullptr);
-    /// Whether some address pool of the family holds the address in its range, or, with
-    /// `asRelay`, lists it as a relay: a look-up of one row each; true when the session keeps
-    /// no pool records.
+    /// Whether some address pool of the family holds the address in its range (by the index
+    /// of the ranges), or, with `asRelay`, lists it as a relay (a look-up of one row); true
+    /// when the session keeps no pool records.
     bool _anyPool(const CIPAddress& address, bool asRelay);
+    /// The ranges of the family's address pools, read again on this thread's session when a
+    /// pool commit began or ended since they were read, or when they were read a while ago
+    /// (changes made outside this process).
+    std::shared_ptr<const CPoolRangeIndex> _ranges(CIPrstPool& pools, const CStringMap& args);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets(CPrstAbstractFactory* factory = nullptr);
     /// The DHCPv6 delegated prefixes that hold the address; none for DHCPv4.
@@ -90,6 +99,10 @@ private:
     CPrstDHCPContext* _dhcp;
     int32_t _family;
     std::atomic<int32_t> _untold{0}; // binding look-ups left that do not ask of packets
+    std::mutex _rangesLock; // guards the three below
+    std::shared_ptr<const CPoolRangeIndex> _rangeIndex;
+    uint64_t _rangesChanges = 0; // the pool commits counted when the ranges were read
+    std::chrono::steady_clock::time_point _rangesRead;
 };
 
 } // namespace qel

@@ -24,6 +24,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
 
 #include <cstdio>
 #include <set>
@@ -208,6 +209,11 @@ void CPrstPool::commit(int32_t argument, int32_t mode) {
                       CMessage("Cannot commit record %1 of class %2.") << oid() << userClassName(),
                       CMessage("A pool named '%1' exists already.") << name());
     }
+    // Readers that keep the pools' ranges read them again, before the write and after it.
+    struct Noted {
+        Noted() { CPrstPoolChanges::note(); }
+        ~Noted() { CPrstPoolChanges::note(); }
+    } noted;
     // The pool's first commit gives it the key its relays and exclusions link to: both
     // commits are one transaction.
     qel::CPrstCommitWork work(isPersistent() ? parentSession() : nullptr, tableName());

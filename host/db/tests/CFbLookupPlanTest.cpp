@@ -121,6 +121,8 @@ const char* const kNotLookups[] = {
     // Whether an address pool's range holds an address: a pass over the ranges' narrow rows,
     // no index ordering ranges by both ends.
     "apool4.lq_dom_holds", "apool6.lq_dom_holds",
+    // Every range of the address pools, read now and then into the lease queries' index.
+    "apool4.lq_dom_ranges", "apool6.lq_dom_ranges",
     // Where a copy's run ends: a walk of the key index from a key, as long as the run (its
     // fetches are counted below on tables of two sizes).
     "generic.pk_after_rows"};

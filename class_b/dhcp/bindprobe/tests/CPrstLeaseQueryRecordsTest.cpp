@@ -6,6 +6,7 @@
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
@@ -1167,6 +1168,167 @@ TEST_F(PoolLookUps6, AnAddressOrLinkIsThisServersAsThePoolObjectsTell) {
          {"2001:db8:9::1", false, true},
          {"2001:db8:9::2", false, false},
          {"fe80::1", false, false}});
+}
+
+namespace {
+
+// Host `host` of block `block`: 10.<block / 250>.<block % 250>.<host> or
+// 2001:db8:<block>::<host> (hexadecimal).
+std::string blockAddress(int family, int block, int host) {
+    char text[64];
+    if (family == 4)
+        std::snprintf(text, sizeof text, "10.%d.%d.%d", block / 250, block % 250, host);
+    else
+        std::snprintf(text, sizeof text, "2001:db8:%x::%x", block, host);
+    return text;
+}
+
+/// Pools of `blocks` blocks, each with the range .10 to .200 and the relay .1, and beside them
+/// a range nested in another, one across two blocks, one beside another in its block, one over
+/// several blocks whose ends pass those of later ranges, and a range of one address; the
+/// addresses probed at and beside every end and relay.
+struct RangeTable {
+    std::vector<std::string> pools;
+    std::vector<std::string> probes;
+
+    RangeTable(int family, int blocks) {
+        // A block's network, and one of all blocks for the ranges across blocks.
+        const std::string block = family == 4 ? "24" : "64";
+        const std::string all = family == 4 ? "16" : "32";
+        const auto add = [&](const std::string& first, const std::string& last,
+                             const std::string& relay, const std::string& length) {
+            pools.push_back("name=p" + std::to_string(pools.size()) + "\nrangestart=" + first +
+                            "\nrangestop=" + last + "\nrelay=" + relay +
+                            "\nvalid_lt=3600\nprefix_len=" + length + "\n");
+        };
+        const auto at = [family](int block, int host) { return blockAddress(family, block, host); };
+        for (int b = 0; b < blocks; ++b)
+            add(at(b, 10), at(b, 200), at(b, 1), block);
+        add(at(0, 50), at(0, 60), at(0, 1), block);     // nested
+        add(at(1, 150), at(2, 30), at(1, 1), all);      // across two blocks
+        add(at(3, 220), at(3, 240), at(3, 2), block);   // beside another in its block
+        add(at(5, 100), at(8, 250), at(5, 1), all);     // over several blocks
+        add(at(9, 230), at(9, 230), at(9, 231), block); // one address
+        std::vector<int> sampled = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, blocks / 2, blocks - 1, blocks};
+        for (int b : sampled)
+            for (int host : {1, 2, 5, 9, 10, 11, 30, 31, 49, 50, 60, 61, 100, 149, 150, 199, 200,
+                             201, 205, 219, 220, 229, 230, 231, 240, 241, 250, 251})
+                probes.push_back(at(b, host));
+        probes.push_back(family == 4 ? "172.16.0.1" : "fe80::1");
+        probes.push_back(family == 4 ? "9.255.255.255" : "2001:db7:ffff::ffff");
+    }
+};
+
+// What the pool objects of the family tell of each address: held by a range, listed as a
+// relay. The pools are read once.
+template <class POOL>
+void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>& addresses,
+                        std::vector<bool>& held, std::vector<bool>& listed) {
+    CIPrstPool* prototype =
+        CPrstPrototypeFinder<POOL, CPrstAbstractFactory>(session.abstractFactory()).prototype();
+    const CUserAccessToken token(CDomainID::administrators(), "*",
+                                 CAccessRights(CAccessRights::Read));
+    held.assign(addresses.size(), false);
+    listed.assign(addresses.size(), false);
+    auto list = prototype->selectAll(token, kPrstDBMode, 100000);
+    ASSERT_TRUE(list);
+    for (CIPrstPool* raw : *list) {
+        std::unique_ptr<CIPrstPool> pool(raw);
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            const CIPAddress address(addresses[i]);
+            if (!held[i] && pool->addressRange().contains(address))
+                held[i] = true;
+            if (!listed[i] && pool->hasRelay(address))
+                listed[i] = true;
+        }
+    }
+}
+
+template <class POOL, class FIXTURE> void expectRangeTable(FIXTURE& fixture, int family, int blocks) {
+    const RangeTable table(family, blocks);
+    try {
+        // One transaction for all, as a copy of a server's pools writes them.
+        CPrstCommitWork work(fixture.session(), family == 4 ? "dhcp_apools4" : "dhcp_apools6");
+        for (const std::string& text : table.pools) {
+            auto record = fixture.template freshPool<POOL>();
+            record->string(text);
+            record->commit(kPrstArgument, kPrstDBMode);
+        }
+        work.done();
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    std::vector<bool> held, listed;
+    poolObjectsTellAll<POOL>(*fixture.session(), table.probes, held, listed);
+    // The table has addresses of every kind: held, listed only, neither.
+    size_t kinds[3] = {0, 0, 0};
+    auto source = fixture.records();
+    for (size_t i = 0; i < table.probes.size(); ++i) {
+        SCOPED_TRACE(table.probes[i]);
+        const CIPAddress address(table.probes[i]);
+        ++kinds[held[i] ? 0 : listed[i] ? 1 : 2];
+        EXPECT_EQ(source->inPool(address), held[i]);
+        EXPECT_EQ(source->servesLink(address), held[i] || listed[i]);
+    }
+    EXPECT_GT(kinds[0], 100u);
+    EXPECT_GT(kinds[1], 5u);
+    EXPECT_GT(kinds[2], 100u);
+}
+
+} // namespace
+
+// Range ends, the addresses beside them, relays and overlapping and nested ranges
+// are this server's exactly as the pool objects tell, among few pools and among many.
+TEST_F(PoolLookUps4, RangeEndsRelaysAndOverlapsOfTenPoolsAreAsThePoolObjectsTell) {
+    expectRangeTable<CPrstAddressPool4>(*this, 4, 10);
+}
+TEST_F(PoolLookUps4, RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell) {
+    expectRangeTable<CPrstAddressPool4>(*this, 4, 10000);
+}
+TEST_F(PoolLookUps6, RangeEndsRelaysAndOverlapsOfTenPoolsAreAsThePoolObjectsTell) {
+    expectRangeTable<CPrstAddressPool6>(*this, 6, 10);
+}
+TEST_F(PoolLookUps6, RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell) {
+    expectRangeTable<CPrstAddressPool6>(*this, 6, 10000);
+}
+
+namespace {
+
+// Pools committed, changed and deleted after the ranges were read, each asked of at once.
+template <class FIXTURE> void expectPoolChangesCountAtOnce(FIXTURE& fixture) {
+    auto source = fixture.records();
+    auto first = fixture.template freshPool<CPrstAddressPool4>();
+    first->string("name=one\nrangestart=10.1.0.10\nrangestop=10.1.0.20\nrelay=10.1.0.1\n"
+                  "valid_lt=3600\n"
+                  "prefix_len=24\n");
+    first->commit(kPrstArgument, kPrstDBMode);
+    EXPECT_TRUE(source->inPool(CIPAddress("10.1.0.15")));
+    EXPECT_FALSE(source->inPool(CIPAddress("10.2.0.15")));
+    auto second = fixture.template freshPool<CPrstAddressPool4>();
+    second->string("name=two\nrangestart=10.2.0.10\nrangestop=10.2.0.20\nrelay=10.2.0.1\n"
+                   "valid_lt=3600\n"
+                   "prefix_len=24\n");
+    second->commit(kPrstArgument, kPrstDBMode);
+    EXPECT_TRUE(source->inPool(CIPAddress("10.2.0.15")));
+    second->setAddressRange("10.2.0.30-10.2.0.40");
+    second->commit(kPrstArgument, kPrstDBMode);
+    EXPECT_FALSE(source->inPool(CIPAddress("10.2.0.15")));
+    EXPECT_TRUE(source->inPool(CIPAddress("10.2.0.35")));
+    first->remove();
+    first->commit(kPrstArgument, kPrstDBMode);
+    EXPECT_FALSE(source->inPool(CIPAddress("10.1.0.15")));
+    EXPECT_TRUE(source->inPool(CIPAddress("10.2.0.40")));
+}
+
+} // namespace
+
+// A pool committed, changed or deleted after the ranges were read counts at once.
+TEST_F(PoolLookUps4, APoolCommittedAfterTheRangesWereReadCountsAtOnce) {
+    try {
+        expectPoolChangesCountAtOnce(*this);
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
 }
 
 namespace {
