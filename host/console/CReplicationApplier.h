@@ -106,7 +106,7 @@ public:
     /// whole seconds), the one of the lower server index comes after, so that it stays.
     static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
                            int32_t server);
-    /// Whether a plain add of a new key/value or DHCPv4 address binding is written from its
+    /// Whether a plain add of a new key/value or address binding is written from its
     /// fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
     /// persistent object; on by default, off for the tests that compare the two.
     void setBulkAdds(bool on) { _bulkAdds = on; }
@@ -196,7 +196,8 @@ private:
     uint64_t _bulkAdded = 0;
     /// The write paths, asked in this order: the fast adds (when on), then the usual path.
     CReplicatedKeyValueAdd _keyValueAdd;
-    CReplicatedBindingAdd _bindingAdd;
+    CReplicatedBindingAdd _bindingAdd{4};
+    CReplicatedBindingAdd _binding6Add{6};
     CReplicatedObjectWrite _usualWrite;
     CReplicationDomainCache _domains;
     CReplicationLookUp _looked;

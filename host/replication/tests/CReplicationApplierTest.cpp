@@ -1623,7 +1623,7 @@ TEST_F(CReplicationApplierTest, ABindingIsWrittenTheUsualWayWhereTheCataloguesSt
         {"[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],[__DB_TYPE_INT32__],",
          "[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],"},
         {"FIXED SMALLINT = ?, ", ""},
-        {":FIXED, 0, ''", "1, 0, ''"}};
+        {":FIXED, :TID_TYPE", "1, :TID_TYPE"}};
     for (const auto& [from, to] : edits) {
         const size_t at = catalogue.find(from, block);
         ASSERT_NE(at, std::string::npos) << from;
