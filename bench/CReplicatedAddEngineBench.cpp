@@ -6,6 +6,10 @@
 // database plug-in and run with text arguments, as the facade binds them, for state.range(0)
 // records in one write transaction. Keys are counted here, not taken from generators. Reports
 // records per second: the most the console could apply with every cost above the engine gone.
+// The same for a new DHCPv4 address binding as a server stores it (a host name option, an
+// account, policies, a transaction id): its look-up by address, the kept change's and its nine
+// writes in one block. With forced writes as the host creates its database (on: each commit
+// waits for the disk), or off, which shows what durable commits cost.
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
@@ -15,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -87,14 +92,50 @@ const char* const kStatements[] = {
     "UPDATE OR INSERT INTO qel_sync_changes (PK, RCLASS, FAMILY, QTEXT, CHANGE_TIME, SERVER, "
     "DELETED) VALUES (:SPK, 'keyvalue', 0, :Q, :T, 2, 0) MATCHING (RCLASS, FAMILY, QTEXT); "
     "END",
+    // 9: a binding's look-up by address; 10: its nine writes in one call.
+    "SELECT * FROM dhcp_abindings4 WHERE IPADDR = ? ORDER BY IPADDR, PK",
+    "EXECUTE BLOCK (PK INTEGER = ?, OID INTEGER = ?, T BIGINT = ?, A VARCHAR(64) = ?, "
+    "C VARCHAR(1024) = ?, O BLOB SUB_TYPE TEXT = ?, Q VARCHAR(1024) = ?, SPK INTEGER = ?) AS "
+    "BEGIN "
+    "INSERT INTO qel_domain_mships (PK, DOM_LIST) VALUES (:PK, -1); "
+    "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) "
+    "VALUES (3 * :PK, 0, :PK, '0_dhcp_abindings4', 1); "
+    "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) "
+    "VALUES (3 * :PK + 1, 1, :PK, '1_dhcp_abindings4', 1); "
+    "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) "
+    "VALUES (3 * :PK + 2, 2, :PK, '2_dhcp_abindings4', 0); "
+    "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
+    "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_EXT_SEQ_KEY, "
+    "DEST_NAME_KEY) VALUES (3 * :PK, :PK, 'CPrstDomainMemberships[simple]', 'DOM_LIST', 3 * :PK, "
+    "'CPrstDomainID[simple]', 'NO BILINK', 0, NULL, 'undefined'); "
+    "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
+    "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_EXT_SEQ_KEY, "
+    "DEST_NAME_KEY) VALUES (3 * :PK + 1, :PK, 'CPrstDomainMemberships[simple]', 'DOM_LIST', "
+    "3 * :PK + 1, 'CPrstDomainID[simple]', 'NO BILINK', 1, NULL, 'undefined'); "
+    "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
+    "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_EXT_SEQ_KEY, "
+    "DEST_NAME_KEY) VALUES (3 * :PK + 2, :PK, 'CPrstDomainMemberships[simple]', 'DOM_LIST', "
+    "3 * :PK + 2, 'CPrstDomainID[simple]', 'NO BILINK', 2, NULL, 'undefined'); "
+    "INSERT INTO qel_secured_object (PK, DOM_MEMBERSHIPS_REF, DOM_MEMBERSHIPS_REF_CL) "
+    "VALUES (:PK, :PK, 'CPrstDomainMemberships[simple]'); "
+    "INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO, "
+    "FIXED, TID_TYPE, TID, RELAY, IPADDR, OPTIONS, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, "
+    "POLICIES, CLIENT_ID, LEASE_DURATION, ACCOUNT_OID) VALUES (:PK, :OID, :T, :PK, "
+    "'CPrstSecuredObjectImpl[simple]', 'dhcpv4', 1, 1, :PK, '010.000.000.001', :A, :O, 0, 3600, "
+    "0, 'gold,silver', :C, 3600, 1616); "
+    "UPDATE OR INSERT INTO qel_sync_changes (PK, RCLASS, FAMILY, QTEXT, CHANGE_TIME, SERVER, "
+    "DELETED) VALUES (:SPK, 'address_binding', 4, :Q, :T, 2, 0) MATCHING (RCLASS, FAMILY, "
+    "QTEXT); "
+    "END",
 };
 
 const std::string kNull = "<null>";
 
 class Statements {
 public:
-    explicit Statements(const std::string& folder)
-        : _db(CFbAttachment::attach(qel::host::CFbDatabase::fileName(folder, "bench"))) {
+    Statements(const std::string& folder, bool forcedWrites)
+        : _db(CFbAttachment::attach(qel::host::CFbDatabase::fileName(folder, "bench"),
+                                    forcedWrites ? 1 : 0)) {
         auto transaction = _db->begin(CFbAttachment::Access::Write);
         for (const char* sql : kStatements)
             _prepared.push_back(_db->prepare(*transaction, sql, "bench"));
@@ -126,10 +167,11 @@ private:
 };
 
 // One transaction of state.range(0) new key/values per iteration; state.range(1) 0 runs every
-// statement, 1 the seven writes in one block, 2 the writes alone (no look-ups).
+// statement, 1 the seven writes in one block, 2 the writes alone (no look-ups); state.range(2)
+// 1 with forced writes, 0 without.
 void BM_EngineStatementsOfKeyValueAdds(benchmark::State& state) {
     Database database;
-    Statements statements(database.folder);
+    Statements statements(database.folder, state.range(2) != 0);
     const std::string membership = "CPrstDomainMemberships[simple]";
     const std::string domain = "CPrstDomainID[simple]";
     int pk = 0;
@@ -175,9 +217,44 @@ void BM_EngineStatementsOfKeyValueAdds(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EngineStatementsOfKeyValueAdds)
-    ->Args({5000, 0})
+    ->Args({5000, 0, 1})
+    ->Args({5000, 1, 1})
+    ->Args({5000, 2, 1})
+    ->Args({5000, 1, 0})
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One transaction of state.range(0) new DHCPv4 bindings as a server stores them per iteration:
+// the look-ups and the writes in one block; state.range(1) 1 with forced writes, 0 without.
+void BM_EngineStatementsOfBindingAdds(benchmark::State& state) {
+    Database database;
+    Statements statements(database.folder, state.range(1) != 0);
+    int pk = 0;
+    int64_t records = 0;
+    for (auto _ : state) {
+        auto transaction = statements.begin();
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            const std::string n = std::to_string(++pk);
+            char address[16];
+            std::snprintf(address, sizeof address, "010.%03d.%03d.%03d", (pk >> 16) & 255,
+                          (pk >> 8) & 255, pk & 255);
+            const std::string query = "IPADDR=" + std::string(address) + "\nquery=131\n";
+            statements.run(9, *transaction, {address});
+            statements.run(1, *transaction, {"address_binding", "4", query});
+            statements.run(10, *transaction,
+                           {n, std::to_string((pk + 100) * 16), "1798758000", address,
+                            "01-02-00-" + n, "option host-name=\"host-" + n + "\"\n", query, n});
+        }
+        transaction->commit();
+        records += state.range(0);
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineStatementsOfBindingAdds)
     ->Args({5000, 1})
-    ->Args({5000, 2})
+    ->Args({5000, 0})
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

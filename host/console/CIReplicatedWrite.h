@@ -12,6 +12,7 @@
 namespace qel {
 class CPrstContext;
 class CPrstDBSession;
+class CPrstDHCPContext;
 } // namespace qel
 
 namespace qel::host {
@@ -44,6 +45,8 @@ public:
         bool rows = true;
         /// What the open transaction holds of the paths' domain checks.
         CReplicationDomainCache* domains = nullptr;
+        /// The same context as a DHCP one, under which options and accounts are read.
+        CPrstDHCPContext* dhcp = nullptr;
     };
 
     virtual ~CIReplicatedWrite();

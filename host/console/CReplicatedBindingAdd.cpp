@@ -10,21 +10,28 @@
 #include "class_a/security/CDomainID.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_database/CLeaseClientColumns.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstAttrPtr.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 #include "host/console/CReplicatedAdd.h"
 #include "host/console/CReplicationDomainCache.h"
-#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 
 #include <sys/socket.h>
-
-#include <string_view>
 
 namespace qel::host {
 
 namespace {
 
-// A longer client id is left to the usual path.
+// A longer client id, transaction id or policy list is left to the usual path.
 constexpr size_t kLongestClientId = 255;
+constexpr size_t kLongestTid = 255;
+constexpr size_t kLongestPolicies = 1024;
+// The IA types a stored binding's identifier reads back (IA_NA, IA_TA, IA_PD).
+constexpr int32_t kLastIaType = 2;
 
 bool digit(char c) {
     return c >= '0' && c <= '9';
@@ -74,13 +81,13 @@ bool plainDuration(const std::string& text, uint32_t& seconds) {
     return true;
 }
 
-// A dotted IPv4 address whose text is its own canonical form; its fixed-width column text.
-bool plainAddress(const std::string& text, std::string& column) {
+// An address of the family whose text is its own canonical form; its fixed-width column text.
+bool plainAddress(const std::string& text, int family, std::string& column) {
     column.clear();
     if (!CIPAddress::isValidText(text))
         return false;
     const CIPAddress address(text);
-    if (address.addr_family() != AF_INET || address.string() != text)
+    if (address.addr_family() != (family == 6 ? AF_INET6 : AF_INET) || address.string() != text)
         return false;
     column = address.fat_string();
     return true;
@@ -96,17 +103,40 @@ bool plainClientId(const std::string& text) {
     return true;
 }
 
+// An IAID as a plain number of at most 32 bits; its value in `iaid`.
+bool plainIaid(const std::string& text, uint32_t& iaid) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (!digit(c))
+            return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu)
+        return false;
+    iaid = static_cast<uint32_t>(value);
+    return true;
+}
+
 // A date in the form a binding's text writes it, which reads back as the same text.
 bool plainDate(const std::string& text, CTimeT& time) {
     return time.parseDateUTC(text) && time.dateUTC() == text;
 }
 
+bool optionLine(const std::string& key) {
+    return key.compare(0, 7, "option ") == 0 || key.compare(0, 8, "-option ") == 0;
+}
+
 // Whether the field is one the statement writes as the usual path stores it: the fields of a
-// new binding's text that name no pool, account, policy or transaction id.
-bool takenField(const std::string& key, const std::string& value) {
-    // The four fields of every binding, checked on their own.
+// binding's text, of the option form the context reads (lines or JSON), whose pool, account
+// and options takes resolves as the binding resolves them.
+bool takenField(const std::string& key, const std::string& value, int family, bool json) {
+    // The four fields of every binding (a DHCPv6 one's IA too), checked on their own.
     if (key == "client_id" || key == "ipaddr" || key == "lease_duration" || key == "relay")
         return true;
+    if (key == "iatype" || key == "iaid")
+        return family == 6;
     CTimeT time;
     if (key == "lease_commit")
         return plainDate(value, time);
@@ -121,38 +151,65 @@ bool takenField(const std::string& key, const std::string& value) {
         return true;
     if (key == "domains")
         return value == CReplicatedBindingAdd::defaultDomains();
-    // A pool is looked up as the binding looks it up, once the rest holds.
-    if (key == "source_pool")
+    // Written as given where the columns hold them; the type read as the usual path reads
+    // it, once the rest holds.
+    if (key == "policies")
+        return value.size() <= kLongestPolicies;
+    if (key == "tid")
+        return value.size() <= kLongestTid;
+    if (key == "tid_type")
         return true;
-    static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
-        {"policies", ""}, {"protocol", "dhcpv4"}, {"source_account", "0"},
-        {"tid", ""},      {"tid_type", "0"}};
-    for (const auto& [name, text] : kDefaults)
-        if (key == name)
-            return value == text;
-    return false;
+    // Looked up as the binding looks them up, once the rest holds.
+    if (key == "source_pool" || key == "source_account")
+        return true;
+    if (optionLine(key))
+        return !json;
+    if (key == "options")
+        return json;
+    return key == "protocol" && value == (family == 6 ? "dhcpv6" : "dhcpv4");
 }
 
 } // namespace
 
+const char* CReplicatedBindingAdd::statementArguments() const {
+    static const std::string four =
+        "PK,OID,MOD_TIME,SECURED_PK,MSHIPS_PK,ADMIN_PK,OBSERVER_PK,DEVICE_PK,ADMIN_LINK_PK,"
+        "OBSERVER_LINK_PK,DEVICE_LINK_PK,TNAME,RELAY,IPADDR,LEASE_DURATION,LEASE_COMMIT,"
+        "LEASE_EXPIRE,FIXED,POOL_OID,CLIENT_ID,KEEP,RCLASS,FAMILY,QTEXT,SERVER,TID_TYPE,TID,"
+        "OPTIONS,POLICIES,ACCOUNT_OID";
+    // A DHCPv6 binding names its client by DUID, IA type and IAID.
+    static const std::string six = four + ",IATYPE,IAID";
+    return (_family == 6 ? six : four).c_str();
+}
+
 bool CReplicatedBindingAdd::takes(const Request& request) {
     _pool = 0;
+    _account = 0;
+    _tidType = 0;
+    _iaType = 0;
+    _iaid = 0;
+    _options.clear();
     if (request.applied->className != CPrstAddressBinding::prstClassName() ||
-        request.family != 4 || *request.found || request.rows)
+        request.family != _family || *request.found || request.rows)
         return false;
     const CStringMap& fields = *request.fields;
     const CStringMap& query = *request.query;
+    const bool json = CLeaseRecordText::jsonOptions(request.dhcp);
     for (const auto& [key, value] : fields)
-        if (!takenField(key, value))
+        if (!takenField(key, value, _family, json))
             return false;
     if (!fields.exists("client_id") || !fields.exists("ipaddr") ||
         !fields.exists("lease_duration") || !fields.exists("relay"))
         return false;
     std::string column;
     uint32_t seconds = 0;
-    if (!plainAddress(fields.get("ipaddr"), column) || !plainAddress(fields.get("relay"), column) ||
+    if (!plainAddress(fields.get("ipaddr"), _family, column) ||
+        !plainAddress(fields.get("relay"), _family, column) ||
         !plainClientId(fields.get("client_id")) ||
         !plainDuration(fields.get("lease_duration"), seconds))
+        return false;
+    if (_family == 6 && (!fields.exists("iatype") || !fields.exists("iaid") ||
+                         !plainIaid(fields.get("iaid"), _iaid)))
         return false;
     // Fields of another object than the query's are the usual path's refusal.
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
@@ -163,13 +220,23 @@ bool CReplicatedBindingAdd::takes(const Request& request) {
         return false;
     if (fields.exists("domains") && !request.domains->holds(*this, request.context))
         return false;
-    const std::string source = fields.getOr("source_pool", "0");
-    if (source == "0")
-        return true;
     try {
-        _pool = CPrstPoolNames::addressPoolOID(request.context, source);
+        // Each read as the binding reads it from its text; a failure is the usual path's.
+        _tidType = fields.strictULongOr("tid_type", 0);
+        if (_family == 6) {
+            const int32_t type = CLeaseClientColumns::iaTypeOf(fields.get("iatype")).value();
+            if (type < 0 || type > kLastIaType)
+                return false;
+            _iaType = static_cast<uint32_t>(type);
+        }
+        const std::string source = fields.getOr("source_pool", "0");
+        if (source != "0")
+            _pool = CPrstPoolNames::addressPoolOID(request.context, source);
+        _account = CLeaseRecordText::accountOID(request.dhcp, fields.getOr("source_account", "0"));
+        COptionPtr store = request.dhcp->newOptionStore("binding-options");
+        CLeaseRecordText::readOptions(request.dhcp, fields, store);
+        (*request.db)[table()]->toFunctor().convertTo("OPTIONS", store, _options);
     } catch (const CException&) {
-        // A name of no pool here: the usual path refuses it with this failure.
         return false;
     }
     return true;
@@ -188,9 +255,9 @@ std::optional<int32_t> CReplicatedBindingAdd::write(
     arguments.setInt64("MOD_TIME", made.value());
     arguments.set("TNAME", table());
     std::string column;
-    plainAddress(fields.get("relay"), column);
+    plainAddress(fields.get("relay"), _family, column);
     arguments.set("RELAY", column);
-    plainAddress(fields.get("ipaddr"), column);
+    plainAddress(fields.get("ipaddr"), _family, column);
     arguments.set("IPADDR", column);
     uint32_t seconds = 0;
     plainDuration(fields.get("lease_duration"), seconds);
@@ -208,6 +275,15 @@ std::optional<int32_t> CReplicatedBindingAdd::write(
             c = static_cast<char>(c - 'a' + 'A');
     arguments.set("CLIENT_ID", client);
     CReplicatedAdd::setKept(kept, arguments);
+    arguments.setULong("TID_TYPE", _tidType);
+    arguments.set("TID", fields.getOr("tid", std::string()));
+    arguments.set("OPTIONS", _options);
+    arguments.set("POLICIES", fields.getOr("policies", std::string()));
+    arguments.setLong("ACCOUNT_OID", _account);
+    if (_family == 6) {
+        arguments.setULong("IATYPE", _iaType);
+        arguments.setULong("IAID", _iaid);
+    }
     (*session)[table()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;
 }

@@ -551,14 +551,16 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                                              &change.object,
                                              &found.object,
                                              found.rows,
-                                             &_domains};
-    // The first path that takes the change writes it: a plain add of a key/value or a DHCPv4
+                                             &_domains,
+                                             session.context.get()};
+    // The first path that takes the change writes it: a plain add of a key/value or an
     // address binding the look-up read no row for is written from its fields; so is a modify
     // of one (a full copy's record), which adds it.
     CIReplicatedWrite* path = &_usualWrite;
     if (_bulkAdds)
         for (CIReplicatedWrite* fast : {static_cast<CIReplicatedWrite*>(&_keyValueAdd),
-                                        static_cast<CIReplicatedWrite*>(&_bindingAdd)})
+                                        static_cast<CIReplicatedWrite*>(&_bindingAdd),
+                                        static_cast<CIReplicatedWrite*>(&_binding6Add)})
             if (fast->takes(request)) {
                 path = fast;
                 break;

@@ -89,7 +89,7 @@ public:
     static constexpr uint32_t kLongestTransactionTimeout = 86400;
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
-    /// With `bulkAdds`, a plain add of a new key/value or DHCPv4 address binding is written from
+    /// With `bulkAdds`, a plain add of a new key/value or address binding is written from
     /// its fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
     /// persistent object; the two give the same rows.
     /// Throws when a limit's setting is not a number from 1 to 4294967295.
@@ -194,7 +194,8 @@ private:
     uint64_t _bulkAdded = 0;
     /// The write paths, asked in this order: the fast adds (when on), then the usual path.
     CReplicatedKeyValueAdd _keyValueAdd;
-    CReplicatedBindingAdd _bindingAdd;
+    CReplicatedBindingAdd _bindingAdd{4};
+    CReplicatedBindingAdd _binding6Add{6};
     CReplicatedObjectWrite _usualWrite;
     CReplicationDomainCache _domains;
     CReplicationLookUp _looked;

@@ -10,7 +10,8 @@ namespace qel::host {
 
 bool CReplicationDomainCache::changesNoDomain(const CAppliedClass& applied, int family) {
     return applied.className == CPrstKeyValue::prstClassName() ||
-           (applied.className == CPrstAddressBinding::prstClassName() && family == 4);
+           (applied.className == CPrstAddressBinding::prstClassName() &&
+            (family == 4 || family == 6));
 }
 
 void CReplicationDomainCache::observe(const CAppliedClass& applied, int family) {

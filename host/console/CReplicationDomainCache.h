@@ -14,8 +14,9 @@ class CIReplicatedWrite;
 /// Whether the domain names that each write path writes without resolving them (its
 /// domainsHold) name their domains here, as the open transaction last read them: read once,
 /// then held until a record that can change a domain. Only the records of the classes the
-/// fast adds write (key/values, DHCPv4 address bindings) change none; a record of any other
-/// class forgets what is held, whatever it does (a deletion included) and before it is applied.
+/// fast adds write (key/values, address bindings of both families) change none; a record of
+/// any other class forgets what is held, whatever it does (a deletion included) and before it
+/// is applied.
 class CReplicationDomainCache {
 public:
     /// Before a record of the class (of the family) is applied.

@@ -34,7 +34,7 @@ namespace {
 struct UsualPath {
     static constexpr bool fastAdds = false;
 };
-/// The fast adds of key/values and DHCPv4 address bindings in front of the usual path.
+/// The fast adds of key/values and address bindings in front of the usual path.
 struct FastAdds {
     static constexpr bool fastAdds = true;
 };
@@ -326,7 +326,8 @@ TYPED_TEST(CReplicatedWriteConformanceTest, ADomainRenamedBetweenTransactionsIsS
 // every change is written the usual way.
 TYPED_TEST(CReplicatedWriteConformanceTest, ACatalogueOlderThanTheFastAddsWritesTheUsualWay) {
     std::string catalogue = qel::test::hostCatalogue("sql_statements.spec");
-    for (const char* name : {"name=keyvalue.replicated_add\n", "name=binding4.replicated_add\n"}) {
+    for (const char* name : {"name=keyvalue.replicated_add\n", "name=binding4.replicated_add\n",
+                             "name=binding6.replicated_add\n"}) {
         const size_t at = catalogue.find(name);
         ASSERT_NE(at, std::string::npos) << name;
         catalogue.replace(at, std::string(name).size() - 1,
@@ -366,6 +367,105 @@ TYPED_TEST(CReplicatedWriteConformanceTest, ABindingsDomainsAreTheListItsRecordN
               (std::vector<std::string>{"Administrators", "Observers"}));
     EXPECT_EQ(this->bindingDomains("010.000.010.003"),
               (std::vector<std::string>{"Administrators", "All devices"}));
+}
+
+// Bindings as servers store them: option lines, an account (added in the transaction, in an
+// earlier one, or by number), policies and a transaction id; an account of no record, an
+// unknown option or a transaction id type that is no number is refused as the usual path
+// refuses it.
+TYPED_TEST(CReplicatedWriteConformanceTest, BindingsAsServersStoreThemConform) {
+    const std::string earlier = "nak: The transaction was refused at an earlier record.";
+    const auto stored = [this](const std::string& address, const std::string& fields) {
+        std::string record = peerBinding(address, this->_t);
+        for (const char* key : {"policies=\n", "source_account=0\n", "tid=\n", "tid_type=0\n"}) {
+            const std::string name = std::string(key).substr(0, std::string(key).find('=') + 1);
+            if (fields.find(name) != std::string::npos)
+                record.erase(record.find(key), std::string(key).size());
+        }
+        return record + fields;
+    };
+    const std::string host = "option host-name=\"pc-1\"\n";
+    const Outcome out = this->conforms({
+        {"begin_transaction"},
+        {"set_context=4"},
+        {this->account("add", "cable-7")},
+        {"end_transaction"},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {stored("10.0.11.1", host)},
+        {stored("10.0.11.2", host + "option routers=10.0.0.1\n")},
+        {stored("10.0.11.3", "source_account=cable-7\n")},
+        {this->account("add", "cable-8")},
+        {stored("10.0.11.4", "source_account=cable-8\npolicies=gold,silver\n" + host)},
+        {stored("10.0.11.5", "tid=0a-0b-0c\ntid_type=1\n")},
+        {stored("10.0.11.6", "source_account=17\npolicies=gold\ntid=77\ntid_type=4\n" + host)},
+        {this->binding("add", "10.0.11.7", "option domain-name=\"lab\"\nsource_account=cable-7\n")},
+        {"end_transaction"},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {stored("10.0.11.8", host)},
+        {stored("10.0.11.9", "source_account=nobody\n"), "nak"},
+        {stored("10.0.11.10", host), earlier},
+        {"end_transaction", earlier},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {stored("10.0.11.11", "option no-such-option=1\n"), "nak"},
+        {"abort_transaction"},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {stored("10.0.11.12", "tid_type=one\n"), "nak"},
+        {"abort_transaction"},
+    });
+    EXPECT_EQ(out.fast, TypeParam::fastAdds ? 8u : 0u);
+    EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM dhcp_abindings4 WHERE OPTIONS LIKE "
+                              "'%pc-1%' AND IPADDR STARTING WITH '010.000.011.'"),
+              std::vector<std::string>{"4"});
+}
+
+// DHCPv6 bindings as a peer's log carries them, plain and as servers store them; an IA type or
+// IAID the binding does not read, and an option of the other family, are refused as the usual
+// path refuses them.
+TYPED_TEST(CReplicatedWriteConformanceTest, DHCPv6BindingsConform) {
+    const std::string zero = CTimeT(0).dateUTC();
+    const auto binding6 = [&](const std::string& address, const std::string& more,
+                              const std::string& ia = "iaid=7\niatype=iana\n") {
+        return timedChange("address_binding", "add", this->_t,
+                           "query=131\nquery.IPADDR=" + address + "\n",
+                           "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\n"
+                           "domains=Administrators,All devices,Observers\nfixed=true\n" + ia +
+                               "ipaddr=" + address + "\nlease_commit=" + zero +
+                               "\nlease_duration=3600\nlease_expire=" + zero + "\nmod_time=" +
+                               CTimeT(this->_t).dateUTC() + "\noid=1000007\nprotocol=dhcpv6\n"
+                               "relay=2001:db8::1\nsource_pool=0\n" + more);
+    };
+    const std::string boot = "option bootfile-url=\"tftp://boot/a\"\n";
+    const Outcome out = this->conforms({
+        {"begin_transaction"},
+        {"set_context=6"},
+        {this->account("add", "cable-7")},
+        {"end_transaction"},
+        {"begin_transaction"},
+        {"set_context=6"},
+        {binding6("2001:db8::11", "policies=\nsource_account=0\ntid=\ntid_type=0\n")},
+        {binding6("2001:db8::12", boot)},
+        {binding6("2001:db8::13", boot + "policies=gold\ntid=0a-0b\ntid_type=1\n",
+                  "iaid=4294967295\niatype=iapd\n")},
+        {binding6("2001:db8::14", "source_account=17\n", "iaid=9\niatype=iata\n")},
+        {binding6("2001:db8::15", "", "iaid=9\niatype=1\n")},
+        {binding6("2001:db8::16", "", "iaid=07\niatype=iana\n")},
+        {"end_transaction"},
+        {"begin_transaction"},
+        {"set_context=6"},
+        {binding6("2001:db8::17", "", "iaid=9\niatype=bogus\n"), "nak"},
+        {"abort_transaction"},
+        {"begin_transaction"},
+        {"set_context=6"},
+        {binding6("2001:db8::18", "option host-name=\"pc\"\n"), "nak"},
+        {"abort_transaction"},
+    });
+    EXPECT_EQ(out.fast, TypeParam::fastAdds ? 5u : 0u);
+    EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM dhcp_abindings6"),
+              std::vector<std::string>{"6"});
 }
 
 } // namespace

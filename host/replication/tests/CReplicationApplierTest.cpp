@@ -1506,7 +1506,7 @@ TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHer
               (std::vector<std::string>{"0", "2"}));
 }
 
-// A new DHCPv4 address binding is written from its record's fields without its persistent
+// A new address binding is written from its record's fields without its persistent
 // object: the rows, keys, generators and published events are those the object's own commit
 // gives, among bindings of fields the object reads otherwise, modifies, deletions and a
 // transaction that a refused value rolls back.
@@ -1563,10 +1563,10 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"a domain by its id", binding("add", "10.0.2.22", peer({{"domains", "Administrators,2,Observers"}}), t), false, "ack"},
         {"a change of its domains", binding("add", "10.0.2.23", peer({{"domains+", "Observers"}}), t), false, "ack"},
         {"a pool", binding("add", "10.0.2.24", peer({{"source_pool", "office"}}), t), true, "ack"},
-        {"an account", binding("add", "10.0.2.25", peer({{"source_account", "cable-7"}}), t), false, "ack"},
-        {"a policy", binding("add", "10.0.2.26", peer({{"policies", "gold"}}), t), false, "ack"},
-        {"a transaction id", binding("add", "10.0.2.27", peer({{"tid", "7f-00-01"}, {"tid_type", "1"}}), t), false, "ack"},
-        {"a transaction id type alone", binding("add", "10.0.2.28", peer({{"tid_type", "2"}}), t), false, "ack"},
+        {"an account", binding("add", "10.0.2.25", peer({{"source_account", "cable-7"}}), t), true, "ack"},
+        {"a policy", binding("add", "10.0.2.26", peer({{"policies", "gold"}}), t), true, "ack"},
+        {"a transaction id", binding("add", "10.0.2.27", peer({{"tid", "7f-00-01"}, {"tid_type", "1"}}), t), true, "ack"},
+        {"a transaction id type alone", binding("add", "10.0.2.28", peer({{"tid_type", "2"}}), t), true, "ack"},
         {"another protocol", binding("add", "10.0.2.29", peer({{"protocol", "bootp"}}), t), false, "ack"},
         {"a lease commit without its weekday", binding("add", "10.0.2.30", peer({{"lease_commit", leased.substr(4)}}), t), false, "ack"},
         {"a last change without its weekday", binding("add", "10.0.2.31", peer({{"mod_time", CTimeT(t - 50).dateUTC().substr(4)}}), t), false, "ack"},
@@ -1580,7 +1580,7 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"days, hours, minutes and seconds", binding("add", "10.0.2.42", peer({{"lease_duration", "1:0:0:0"}}), t), false, "ack"},
         {"a full copy's record", "sync_address_binding\nquery=131\n_overwrite=true\n_event_operation=modify\n_event_time=" + CTimeT(t - 50).dateUTC() + "\n_event_server=3\nq.IPADDR=10.0.2.43\n" + peer({{"ipaddr", "10.0.2.43"}}), true, "ack"},
         {"a modify of an absent binding", binding("modify", "10.0.2.44", peer({}), t), true, "ack"},
-        {"an option", binding("add", "10.0.2.33", peer({{"option routers", "10.0.0.1"}}), t), false, "ack"},
+        {"an option", binding("add", "10.0.2.33", peer({{"option routers", "10.0.0.1"}}), t), true, "ack"},
         {"long client id, no lease", binding("add", "10.1.2.3", "client_id=FF-00-1A-2B-3C-4D-5E-6F-70-81-92-A3-B4-C5-D6-E7\nlease_duration=0\nrelay=192.168.255.254\n", t), true, "ack"},
         {"longest plain duration", binding("add", "10.0.0.9", "client_id=00\nlease_duration=999999999\nrelay=0.0.0.0\n", t), true, "ack"},
         {"this host's own index", binding("add", "10.0.0.10", plain, t, 9), true, "ack"},
@@ -1599,7 +1599,7 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"a lease commit", binding("add", "10.0.0.36", plain + "lease_commit=" + CTimeT(t).dateUTC() + "\n", t), true, "ack"},
         {"a relay named giaddr", binding("add", "10.0.0.37", "client_id=01-02\nlease_duration=60\ngiaddr=10.0.0.1\n", t), false, "ack"},
         {"set_context=6", "set_context=6", false, "ack"},
-        {"a DHCPv6 binding", binding("add", "2001:db8::10", "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\ndomains=Administrators,All devices,Observers\niaid=7\niatype=iana\nlease_duration=60\nrelay=2001:db8::1\n", t), false, "ack"},
+        {"a DHCPv6 binding", binding("add", "2001:db8::10", "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\ndomains=Administrators,All devices,Observers\niaid=7\niatype=iana\nlease_duration=60\nrelay=2001:db8::1\n", t), true, "ack"},
         {"set_context=4 after", "set_context=4", false, "ack"},
         {"a peer's text after the other family's", binding("add", "10.0.2.40", peer({}), t), true, "ack"},
         {"end", "end_transaction", false, "ack"},
@@ -1649,7 +1649,7 @@ TEST_F(CReplicationApplierTest, ABindingIsWrittenTheUsualWayWhereTheCataloguesSt
         {"[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],[__DB_TYPE_INT32__],",
          "[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],"},
         {"FIXED SMALLINT = ?, ", ""},
-        {":FIXED, 0, ''", "1, 0, ''"}};
+        {":FIXED, :TID_TYPE", "1, :TID_TYPE"}};
     for (const auto& [from, to] : edits) {
         const size_t at = catalogue.find(from, block);
         ASSERT_NE(at, std::string::npos) << from;
