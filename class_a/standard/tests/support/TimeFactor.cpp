@@ -1,14 +1,14 @@
 // class_a/standard/tests/support/TimeFactor.cpp
 #include "class_a/standard/tests/support/TimeFactor.h"
 
-#ifndef QEL_TEST_TIME_FACTOR
-#define QEL_TEST_TIME_FACTOR 1
+#ifndef QEL_WAIT_FACTOR
+#define QEL_WAIT_FACTOR 1
 #endif
 
 namespace qel::test {
 
 int timeFactor() {
-    return QEL_TEST_TIME_FACTOR;
+    return QEL_WAIT_FACTOR;
 }
 
 } // namespace qel::test
