@@ -201,6 +201,17 @@ const Case kCases[] = {
      [](const std::string& c, uid_t) {
          return failed({refused("sync folder", c + "/storage/sync", kLink)});
      }},
+    {"known peers' folder a link to another folder",
+     [](const std::string& c, uid_t uid) {
+         folderOf(c + "/storage", uid, 0700);
+         folderOf(c + "/elsewhere", uid, 0700);
+         fs::create_directory_symlink(c + "/elsewhere", c + "/storage/sync.known");
+         own(c + "/storage/sync.known", uid, 0);
+         return "";
+     },
+     [](const std::string& c, uid_t) {
+         return failed({refused("sync folder", c + "/storage/sync.known", kLink)});
+     }},
     {"plug-ins folder 0777",
      [](const std::string& c, uid_t) {
          ::chmod((c + "/plugins").c_str(), 0777);
