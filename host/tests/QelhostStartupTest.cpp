@@ -215,6 +215,7 @@ TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
         std::string dropTable;  // dropped with isql after the database is made
         std::string statements; // written over the shipped catalogue when set
         std::string error;      // the database plug-in's error line
+        std::string groups;     // written over the shipped table-group catalogue when set
     };
     const std::string db = folder.file("db/leases.fdb");
     const std::string catalogue = folder.file("db/sql_statements.spec");
@@ -245,6 +246,10 @@ TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
          "(error) host_db: Cannot open the database '" + db +
              "'. (Statement 'keyvalue.lost' names table group 'nosuch', which the table-group "
              "catalogue does not hold.)"},
+        {"a table-group catalogue of a group without its tables", "", "",
+         "(error) extended: Error processing spec file " +
+             folder.file("db/sql_table_groups.spec") + " at line 5. (Invalid record format.)",
+         "spec_name=sql_table_groups\nversion=1\n\ngroup=keyvalues\n"},
     };
     const std::string file =
         folder.write("db.conf", "system.storage.path=" + folder.file("storage") +
@@ -268,6 +273,8 @@ TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
         }
         if (!c.statements.empty())
             folder.write("db/sql_statements.spec", c.statements);
+        if (!c.groups.empty())
+            folder.write("db/sql_table_groups.spec", c.groups);
         HostProcess host({"--config", file, "--plugins", folder.file("dbonly")});
         EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
         const Lines lines =
