@@ -297,8 +297,10 @@ TEST(QelhostLargeScale, ABurstThroughEightConsoleSessionsReachesThePeerOnceEach)
             const std::string errors = a.folder.file("adds" + std::to_string(s) + ".err");
             const auto dropped = [&] {
                 const std::string text = a.folder.read("adds" + std::to_string(s) + ".err");
-                return text.find("Can't communicate with the server.") != std::string::npos ||
-                       text.find("Failed to login to remote server") != std::string::npos;
+                return text.find("The console closed the connection before the login.") !=
+                           std::string::npos ||
+                       text.find("The console closed the connection after the login answer, "
+                                 "without a greeting.") != std::string::npos;
             };
             for (int attempt = 1;; ++attempt) {
                 Session done = console(a, inputs[s], errors, "operator" + std::to_string(s));
