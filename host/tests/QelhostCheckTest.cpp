@@ -167,6 +167,15 @@ TEST_F(QelhostCheck, ChecksTheDatabaseAndChangesNothingOfIt) {
     EXPECT_EQ(folderTree(folder.path()), damaged);
 }
 
+// The running host's own log grows while it serves, a slow build's later lines included: of that
+// file only its name and mode are compared. The checks write nothing to it (checked apart).
+Lines besideTheRunningLog(Lines tree) {
+    for (std::string& entry : tree)
+        if (entry.rfind("storage/qelhost.log ", 0) == 0)
+            entry = entry.substr(0, entry.find(' ', entry.find(' ') + 1));
+    return tree;
+}
+
 // Beside a running host on the same configuration: its ports stay its own, the database it has
 // open is not checked (and said so), nothing changes, and every problem of a configuration
 // with five of them is named.
@@ -176,7 +185,7 @@ TEST_F(QelhostCheck, RunsBesideARunningHostAndNamesEveryProblem) {
     ASSERT_TRUE(running.readUntilEach({"(info) host: Serving until SIGINT or SIGTERM.",
                                        "(info) host: DHCPv4 front end reads the stored records."}))
         << running.output();
-    const Lines before = folderTree(folder.path());
+    const Lines before = besideTheRunningLog(folderTree(folder.path()));
     const std::string inUse = "(warning) host_db: The database '" + database() +
                               "' is open in another process (a running host): its tables, "
                               "replication peers and statements are not checked.";
@@ -185,7 +194,7 @@ TEST_F(QelhostCheck, RunsBesideARunningHostAndNamesEveryProblem) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, passed(file));
         EXPECT_EQ(splitLines(withoutLogTimes(run.err)), Lines{inUse});
-        EXPECT_EQ(folderTree(folder.path()), before);
+        EXPECT_EQ(besideTheRunningLog(folderTree(folder.path())), before);
     }
     fs::create_directories(folder.file("faulty"));
     fs::create_symlink(QEL_DB_PLUGIN, folder.file("faulty/qeldatabase.so"));
@@ -195,7 +204,7 @@ TEST_F(QelhostCheck, RunsBesideARunningHostAndNamesEveryProblem) {
         "sync.interval=0\nsystem.log.levels=loud\nrconsole.port=" + std::to_string(freePort()) +
             "\nrconsole.password=\nipv4.dhcpv4.listen.address=999.1.1.1\n" +
             folder.read("qel.conf"));
-    const Lines unchanged = folderTree(folder.path());
+    const Lines unchanged = besideTheRunningLog(folderTree(folder.path()));
     const ProgramRun run = check(faulty, "faulty");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "The configuration '" + faulty + "' failed 5 start-up checks.\n");
@@ -215,7 +224,10 @@ TEST_F(QelhostCheck, RunsBesideARunningHostAndNamesEveryProblem) {
                "(error) extended: Failed to initialize plugin 'throwinit'.", inUse,
                "(error) host: Cannot use plugin 'throwinit'. (Cannot initialize fixture "
                "'throwinit'. (Thrown on purpose.))"}));
-    EXPECT_EQ(folderTree(folder.path()), unchanged);
+    EXPECT_EQ(besideTheRunningLog(folderTree(folder.path())), unchanged);
+    const std::string log = folder.read("storage/qelhost.log");
+    for (const char* checks : {"are not checked", "Cannot read setting", "throwinit"})
+        EXPECT_EQ(log.find(checks), std::string::npos) << log;
     // The running host was not disturbed.
     running.signal(SIGTERM);
     EXPECT_EQ(running.wait(), 0) << running.output();
