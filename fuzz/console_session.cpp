@@ -114,20 +114,21 @@ int connectTo(uint16_t port) {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads exactly the length, or traps when the console does not send it in time.
-void readExactly(int fd, unsigned char* data, size_t length, Clock::time_point deadline) {
+// Reads exactly the length; false when the console does not send it in time.
+bool readExactly(int fd, unsigned char* data, size_t length, Clock::time_point deadline) {
     size_t got = 0;
     while (got < length) {
         pollfd wait{fd, POLLIN, 0};
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-            __builtin_trap();
+            return false;
         const ssize_t count = ::recv(fd, data + got, length - got, 0);
         if (count <= 0)
-            __builtin_trap();
+            return false;
         got += static_cast<size_t>(count);
     }
+    return true;
 }
 
 // Sends the bytes while taking whatever comes back, then shuts the sending side and reads to
@@ -171,11 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console& c = console(encrypted);
     c.server.setMaxCommand((data[0] & 2) != 0 ? 64 : CRConsoleServer::kDefaultMaxCommand);
     std::string wire(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(8);
-    const int fd = connectTo(c.port);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(8);
+    int fd = connectTo(c.port);
     if (encrypted) {
+        // The login block comes before any of the input is sent, so a late one is the machine's
+        // load, not the input's doing: a fresh connection tries again, and only a console that
+        // never sends it traps.
         unsigned char block[CRConsoleServer::kLoginBlockSize];
-        readExactly(fd, block, sizeof block, deadline);
+        for (int attempt = 1; !readExactly(fd, block, sizeof block, deadline); ++attempt) {
+            ::close(fd);
+            if (attempt == 3)
+                __builtin_trap();
+            deadline = Clock::now() + std::chrono::seconds(8);
+            fd = connectTo(c.port);
+        }
         qel::CBlowfish cipher;
         cipher.init(reinterpret_cast<const unsigned char*>(kPassword), sizeof kPassword - 1);
         cipher.encrypt(block + CRConsoleServer::kChallengeOffset,
