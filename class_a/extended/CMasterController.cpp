@@ -12,6 +12,8 @@
 #include "class_a/standard/qel_text.h"
 #include "platform/DynamicLibrary.h"
 
+#include <ace/Manual_Event.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -52,8 +54,13 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 
 } // namespace
 
+struct CMasterController::Event {
+    ACE_Manual_Event event{0};
+};
+
 CMasterController::CMasterController()
-    : _registry(false), _event(0), _sharedKey(16, "-"), _additions(new qel::CStringMap(false)),
+    : _registry(false), _event(std::make_unique<Event>()), _sharedKey(16, "-"),
+      _additions(new qel::CStringMap(false)),
       _taskRegistry(new CTaskRegistry) {}
 
 CMasterController::~CMasterController() {
@@ -327,11 +334,11 @@ void CMasterController::addSystemInformation(const qel::CStringMap& entries) {
 }
 
 void CMasterController::wait() {
-    _event.wait();
+    _event->event.wait();
 }
 
 void CMasterController::signal() {
-    _event.signal();
+    _event->event.signal();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,10 +18,9 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTaskRegistry.h"
 
-#include <ace/Manual_Event.h>
-
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -164,7 +163,9 @@ private:
 
     qel::CNRMutex _registryLock;
     qel::CStringMap _registry;
-    ACE_Manual_Event _event;
+    /// What wait() blocks on until signal(); kept out of this header with its ACE type.
+    struct Event;
+    std::unique_ptr<Event> _event;
     PluginList _plugins;
     std::string _hostName;
     /// Guards the paths below, each filled on first use from whichever thread asks first.
