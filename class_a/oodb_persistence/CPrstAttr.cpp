@@ -1,5 +1,5 @@
 // class_a/oodb_persistence/CPrstAttr.cpp
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 
 namespace qel {
 
@@ -10,5 +10,11 @@ template class CPrstAttr<bool>;
 template class CPrstAttr<CTimeT>;
 template class CPrstAttr<CHexStore>;
 template class CPrstAttr<CIPAddress>;
+template class CPrstAttr<int16_t>;
+template class CPrstAttr<uint16_t>;
+template class CPrstAttr<float>;
+template class CPrstAttr<CAccessID>;
+template class CPrstAttr<CDomainID>;
+template class CPrstAttr<CAccessRights>;
 
 } // namespace qel

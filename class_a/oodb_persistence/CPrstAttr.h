@@ -9,9 +9,10 @@
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/CPrstValueStorage.h"
-#include "class_a/exp_eval/CExpression.h"
 #include "class_a/oodb/CDBResultClone.h"
+#include "class_a/security/CAccessID.h"
 #include "class_a/security/CAccessRights.h"
+#include "class_a/security/CDomainID.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
@@ -22,6 +23,8 @@
 #include <string>
 
 namespace qel {
+
+class CExpression;
 
 /// The value an attribute of type V starts with when it is given none: V's default, the
 /// IPv4 any-address for addresses, no rights for access rights; reset gives a value back its
@@ -40,7 +43,7 @@ template <> struct CPrstAttrDefault<CAccessRights> {
     static void reset(CAccessRights& value) { value = make(); }
 };
 template <> struct CPrstAttrDefault<CExpression> {
-    static void reset(CExpression& value) { value = std::string(); }
+    static void reset(CExpression& value);
 };
 
 /// One column of a persistent class, holding a value of type V. It registers with its owner
@@ -53,82 +56,39 @@ template <class V> class CPrstAttr : public CIPrstAttr {
 public:
     /// With an initial value: starts dirty, so the first commit writes it.
     CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
-              const V& value, CPrstUserBase* owner)
-        : CIPrstAttr(typeTag, table), _column(column), _dirty(true), _value(value),
-          _owner(owner) {
-        _attach(owner);
-    }
+              const V& value, CPrstUserBase* owner);
     /// Without one: starts clean at V's default.
     CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
-              CPrstUserBase* owner)
-        : CIPrstAttr(typeTag, table), _column(column), _value(CPrstAttrDefault<V>::make()),
-          _owner(owner) {
-        _attach(owner);
-    }
+              CPrstUserBase* owner);
     /// A copy for a new owner; without one the copy stays detached (unregistered, no proxy).
-    CPrstAttr(const CPrstAttr& other, CPrstUserBase* owner)
-        : CIPrstAttr(other), _column(other._column), _registered(other._registered),
-          _dirty(other._dirty),
-          _value(other._value), _cascade(other._cascade), _savedCascade(other._savedCascade),
-          _owner(owner) {
-        if (owner != nullptr) {
-            // The proxy the registration cached in the new owner's session.
-            CPrstDBProxy* proxy = _register();
-            try {
-                _proxy = proxy;
-                _fromBinding = _proxy->fromFunctor().binding(_column);
-            } catch (...) {
-                unregister();
-                throw;
-            }
-        }
-    }
+    CPrstAttr(const CPrstAttr& other, CPrstUserBase* owner);
     CPrstAttr(const CPrstAttr&) = delete;
-    ~CPrstAttr() override {
-        if (_owner != nullptr && _registered)
-            _owner->unregisterAttr(this);
-    }
+    ~CPrstAttr() override;
 
     /// Takes only the other's value and becomes dirty.
-    CPrstAttr& operator=(const CPrstAttr& other) {
-        if (&other != this)
-            value(other.value());
-        return *this;
-    }
-    CPrstAttr& operator=(const V& value) {
-        this->value(value);
-        return *this;
-    }
+    CPrstAttr& operator=(const CPrstAttr& other);
+    CPrstAttr& operator=(const V& value);
     operator const V&() const { return value(); }
 
     // The owner's walks.
-    void commit(int32_t argument, int32_t mode) override { store(argument, mode); }
+    void commit(int32_t argument, int32_t mode) override;
     void afterWrite(int32_t, int32_t) override {}
     void afterCommit(int32_t, int32_t) override {}
     void beforeWrite(int32_t) override {}
-    void unregister() override {
-        if (_owner != nullptr)
-            _owner->unregisterAttr(tableName(), _column);
-    }
+    void unregister() override;
     void setDirty(bool dirty) override { _dirty = dirty; }
     bool isDirty() const override { return _dirty; }
-    void refresh(int32_t argument, int32_t mode) override {
-        refreshIfClean(argument, mode);
-        _owner->_keepColumnWalk(this);
-    }
-    void registerWithOwner() override { _register(); }
-    bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(key()); }
-    void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
+    void refresh(int32_t argument, int32_t mode) override;
+    void registerWithOwner() override;
+    bool isRegistered() const override;
+    void rollback(int32_t argument, int32_t mode) override;
     void load(int32_t, int32_t) override {}
-    std::string key() const override {
-        return _registered ? CPrstUserBase::_attrKey(tableName(), _column)
-                           : CPrstNames::undefined();
-    }
+    std::string key() const override;
     std::string columnName() const override { return _column; }
-    std::string text() const override { return _toText(_column); }
-    CDBClonePtr record() const override { return _owner->id()[tableName()].record(); }
-    std::string describe() const override { return std::string(); }
-    std::string sourceRecordText() const override { return std::string(); }
+    std::string text() const override;
+    CDBClonePtr record() const override;
+    std::string describe() const override;
+    std::string sourceRecordText() const override;
     void setCascade(bool cascade) override { _cascade = cascade; }
     bool cascade() const override { return _cascade; }
     void setFlag2(bool flag) override { _savedCascade = flag; }
@@ -140,11 +100,7 @@ public:
 
     // The value.
     virtual V& get() { return value(); }
-    virtual V& value(const V& value) {
-        _value = value;
-        _dirty = true;
-        return _value;
-    }
+    virtual V& value(const V& value);
     virtual const V& value() const { return _value; }
     virtual V& value() { return _value; }
     /// Marks the attribute dirty and hands out the value for a change in place.
@@ -154,59 +110,15 @@ public:
     }
 
     /// The value into the record's column; nothing for a transient owner.
-    virtual void _write(const std::string& column) {
-        if (!_owner->isPersistent())
-            return;
-        std::string text;
-        _proxy->toFunctor().convertTo(column, value(), text);
-        record()->set(column, text);
-    }
-    virtual std::string _toText(const std::string& column) const {
-        std::string text;
-        _proxy->toFunctor().convertTo(column, value(), text);
-        return text;
-    }
+    virtual void _write(const std::string& column);
+    virtual std::string _toText(const std::string& column) const;
     /// The column's text into the value; nothing for a transient owner or an unloaded record.
     /// A column the record lacks reads as V's default (the strict number converters refuse
     /// an empty text).
-    virtual void _read(const std::string& column) {
-        if (!_owner->isPersistent())
-            return;
-        CDBClonePtr held;
-        const CDBResultClone* rec = nullptr;
-        CStringMap::const_iterator it;
-        bool present = false;
-        if (!_findColumn(column, held, rec, it, present))
-            return;
-        const CPrstAttrFunctor& from = _proxy->fromFunctor();
-        if (!present) {
-            if (from.hasColumn(column)) {
-                CPrstAttrDefault<V>::reset(value());
-                return;
-            }
-            from.convertFrom(column, rec->get(column), value());
-            return;
-        }
-        if constexpr (prstConvertsByType<V>) {
-            if (_fromBinding != nullptr && &column == &_column) {
-                _fromConverter().convert(it->second, static_cast<Converted&>(value()));
-                return;
-            }
-        }
-        from.convertFrom(column, it->second, value());
-    }
-    virtual void store(int32_t, int32_t) {
-        _write(_column);
-        _dirty = false;
-    }
-    virtual void refreshIfClean(int32_t, int32_t) {
-        if (!_dirty)
-            _read(_column);
-    }
-    virtual void reload(int32_t, int32_t) {
-        _read(_column);
-        _dirty = false;
-    }
+    virtual void _read(const std::string& column);
+    virtual void store(int32_t, int32_t);
+    virtual void refreshIfClean(int32_t, int32_t);
+    virtual void reload(int32_t, int32_t);
 
     CPrstUserBase* owner() const { return _owner; }
     CPrstDBProxy* dbProxy() const { return _proxy; }
@@ -218,44 +130,7 @@ protected:
     /// this attribute, steps on from the column read before it: a record's columns and an
     /// owner's attribute keys are both in byte order.
     bool _findColumn(const std::string& column, CDBClonePtr& held, const CDBResultClone*& rec,
-                     CStringMap::const_iterator& it, bool& present) const {
-        CPrstUserBase::ColumnWalk* walk =
-            &column == &_column ? _owner->_columnWalkFor(this) : nullptr;
-        if (walk != nullptr && walk->record != nullptr && *walk->table == tableName() &&
-            walk->record->key_comp().caseSensitive()) {
-            rec = walk->record;
-            it = walk->position;
-            if (walk->present)
-                ++it;
-            present = false;
-            for (; it != rec->end(); ++it) {
-                if (it->first == column) {
-                    present = true;
-                    break;
-                }
-                if (it->first.compare(column) > 0)
-                    break;
-            }
-        } else {
-            held = record();
-            if (!held.isValid() || !held->isLoaded()) {
-                if (walk != nullptr)
-                    walk->record = nullptr;
-                return false;
-            }
-            rec = held.get();
-            // The first of equal keys, as get reads.
-            it = rec->lower_bound(column);
-            present = it != rec->end() && !rec->key_comp()(column, it->first);
-        }
-        if (walk != nullptr) {
-            walk->table = &tableName();
-            walk->record = rec;
-            walk->position = it;
-            walk->present = present;
-        }
-        return true;
-    }
+                     CStringMap::const_iterator& it, bool& present) const;
 
 private:
     using Converted = typename CPrstConvertedType<
@@ -265,55 +140,11 @@ private:
     /// The reading converter of the column's entry, as the functor picks it (the bound one
     /// when it reads Converted, the type's own otherwise), kept while the entry holds the same
     /// converter.
-    const FromConverter& _fromConverter() const {
-        const CIPrstConverter* bound = _fromBinding->converter;
-        if (_typedFrom == nullptr || bound != _boundFrom) {
-            static const FromConverter own{};
-            const auto* typed = dynamic_cast<const FromConverter*>(bound);
-            _typedFrom = typed != nullptr ? typed : &own;
-            _boundFrom = bound;
-        }
-        return *_typedFrom;
-    }
-
-    void _attach(CPrstUserBase* owner) {
-        if (owner == nullptr)
-            QEL_THROW(CPrstException<3>, "CPrstAttr::CPrstAttr",
-                      CMessage("Cannot register attribute '%1' in object of type '%2'.")
-                          << _column << "none",
-                      CMessage("The attribute has no owner."));
-        // The proxy the registration cached in the owner's session.
-        CPrstDBProxy* proxy = _register();
-        try {
-            _proxy = proxy;
-            _fromBinding = _proxy->fromFunctor().binding(_column);
-            _checkColumnType();
-        } catch (...) {
-            unregister();
-            _registered = false;
-            throw;
-        }
-    }
-    CPrstDBProxy* _register() {
-        if (_owner == nullptr)
-            return nullptr;
-        CPrstDBProxy* proxy = _owner->registerAttr(CPrstUserBase::_attrKey(tableName(), _column),
-                                                   this, tableName(), _owner->userClassName());
-        _registered = true;
-        return proxy;
-    }
+    const FromConverter& _fromConverter() const;
+    void _attach(CPrstUserBase* owner);
+    CPrstDBProxy* _register();
     /// A column bound to a converter table type whose storage cannot hold V is refused.
-    void _checkColumnType() const {
-        if (_fromBinding == nullptr)
-            return;
-        const CPrstValueStorage column = _fromBinding->storage;
-        if (column != CPrstValueStorage::Unknown && column != prstStorageOf<V>())
-            QEL_THROW(CPrstException<10>, "CPrstAttr::registerWithOwner",
-                      CMessage("Cannot register attribute '%1' in object of type '%2'.")
-                          << key() << _owner->userClassName(),
-                      CMessage("Column type %1 cannot hold the attribute's values.")
-                          << _fromBinding->typeTag);
-    }
+    void _checkColumnType() const;
 
     std::string _column;
     // Whether the owner holds the attribute under its key, table "\" column; the owner keeps
@@ -331,7 +162,8 @@ private:
     mutable const FromConverter* _typedFrom = nullptr;
 };
 
-// The value types most classes hold, compiled once, in CPrstAttr.cpp.
+// The value types most classes hold, compiled once, in CPrstAttr.cpp; the members of any other
+// are in CPrstAttr.inl, which the header of a class holding one includes.
 extern template class CPrstAttr<std::string>;
 extern template class CPrstAttr<int32_t>;
 extern template class CPrstAttr<uint32_t>;
@@ -339,5 +171,11 @@ extern template class CPrstAttr<bool>;
 extern template class CPrstAttr<CTimeT>;
 extern template class CPrstAttr<CHexStore>;
 extern template class CPrstAttr<CIPAddress>;
+extern template class CPrstAttr<int16_t>;
+extern template class CPrstAttr<uint16_t>;
+extern template class CPrstAttr<float>;
+extern template class CPrstAttr<CAccessID>;
+extern template class CPrstAttr<CDomainID>;
+extern template class CPrstAttr<CAccessRights>;
 
 } // namespace qel

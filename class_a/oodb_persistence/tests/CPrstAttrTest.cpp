@@ -1,5 +1,5 @@
 // class_a/oodb_persistence/tests/CPrstAttrTest.cpp
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttrFunctor.h"

@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstAttrPtr.h
 #pragma once
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 #include "class_a/standard/CObject.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"

@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstBinding.h
 #pragma once
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 #include "class_a/oodb_persistence/CPrstAttrDerived.h"
 #include "class_a/oodb_persistence/CPrstBootProto.h"
 #include "class_b/dhcp/dhcp_database/CIPrstBinding.h"

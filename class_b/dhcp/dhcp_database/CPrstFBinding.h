@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstFBinding.h
 #pragma once
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 #include "class_a/oodb_persistence/CPrstBootProto.h"
 #include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordCore.h"

@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstPool.h
 #pragma once
-#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstRefAttr.h"

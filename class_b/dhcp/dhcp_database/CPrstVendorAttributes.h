@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstVendorAttributes.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_b/dhcp/dhcp_base/CVendorAttributes.h"
