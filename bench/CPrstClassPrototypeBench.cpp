@@ -11,7 +11,7 @@
 #include "class_a/oodb_persistence/CPrstProxyArgs.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "host/db/CFbAttachment.h"

@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstDomainGroup.cpp
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 

@@ -5,7 +5,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstProbe.h"

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 
 #include <deque>

@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainIDDeleter.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"

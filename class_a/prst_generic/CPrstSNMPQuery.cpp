@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/standard/CStringMap.h"
 

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstResourceTranslator.h"

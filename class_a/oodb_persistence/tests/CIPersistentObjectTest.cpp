@@ -6,7 +6,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/tests/ObjectStatements.h"
 #include "class_a/oodb_persistence/tests/support/ObjectTestClasses.h"
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"

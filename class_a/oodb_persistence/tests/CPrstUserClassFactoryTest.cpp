@@ -1,6 +1,7 @@
 // class_a/oodb_persistence/tests/CPrstUserClassFactoryTest.cpp
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/tests/PrstTestRecord.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 

@@ -1,5 +1,5 @@
 // class_a/oodb_persistence/tests/CPrstUserClassPrototypeTest.cpp
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBFieldType.h"

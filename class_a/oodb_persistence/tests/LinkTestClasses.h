@@ -7,7 +7,7 @@
 #include "class_a/oodb_persistence/CPrstLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/support/PrstTestClass.h"

@@ -9,7 +9,7 @@
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstPrototypeMaps.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"

@@ -4,7 +4,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/prst_generic/CPrstIPAddressRange.h"
 #include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
 #include "class_a/prst_generic/tests/GenericSessionSetUp.h"

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_b/dhcp/dhcp_database/CLeaseCreationForm.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"

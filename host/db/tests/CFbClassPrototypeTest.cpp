@@ -8,7 +8,7 @@
 #include "class_a/oodb_persistence/CPrstProxyArgs.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/oodb_persistence/PrstModes.h"
