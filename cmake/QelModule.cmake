@@ -20,13 +20,17 @@ function(_qel_declare_layer name kind)
   set_property(GLOBAL PROPERTY QEL_LAYER_DEPENDS_${name} ${ARGN})
 endfunction()
 
-# qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...])
-# Compiles the sources into an object library that feeds libqelframework.so; a module of
-# headers only is an interface library. QEL_MODULE names the module in every message built by
-# its code. DEPENDS names every module whose headers it includes, platform included; LIBS the
-# outside libraries its code calls, which the framework library links.
+# qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...] [CALLS_UP ...])
+# Compiles the sources into the module's shared library, libqel_<name>.so, which links the
+# libraries of the modules it depends on and nothing else: a call into a module it does not
+# depend on fails to link. A module of headers only is an interface library. QEL_MODULE names
+# the module in every message built by its code. DEPENDS names every module whose headers it
+# includes, platform included; LIBS the outside libraries its code calls; CALLS_UP the modules
+# above it that it calls all the same (the layering check's one exception), which its library
+# leaves to the program and its tests link. The framework (qelframework) is every module's
+# library; a module's tests link only its own.
 function(qel_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS;CALLS_UP" ${ARGN})
   _qel_declare_layer(${name} module ${M_DEPENDS})
   if(NOT M_SOURCES)
     add_library(qel_${name} INTERFACE)
@@ -36,14 +40,21 @@ function(qel_module name)
     endforeach()
     return()
   endif()
-  add_library(qel_${name} OBJECT ${M_SOURCES})
-  target_link_libraries(qel_${name} PUBLIC qel_includes ace)
+  add_library(qel_${name} SHARED ${M_SOURCES})
+  set_target_properties(qel_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(qel_${name} PUBLIC qel_includes ace Threads::Threads ${CMAKE_DL_LIBS}
+    PRIVATE ${M_LIBS})
   target_compile_definitions(qel_${name} PRIVATE QEL_MODULE="${name}")
+  # Every symbol the module uses is defined by itself or a dependency. The sanitizers' runtimes
+  # are linked into the programs only, so their builds leave that to the programs' links.
+  if(NOT QEL_SANITIZE AND NOT QEL_TSAN AND NOT M_CALLS_UP)
+    target_link_options(qel_${name} PRIVATE LINKER:-z,defs)
+  endif()
+  set_property(GLOBAL PROPERTY QEL_MODULE_CALLS_UP_${name} ${M_CALLS_UP})
   foreach(d IN LISTS M_DEPENDS)
     target_link_libraries(qel_${name} PUBLIC qel_${d})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_MODULES ${name})
-  set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_LIBS ${M_LIBS})
 endfunction()
 
 # qel_layer(<name> DEPENDS ...)
@@ -80,8 +91,10 @@ endfunction()
 # Sources are relative to the current folder. FIREBIRD wires the program to the host's
 # Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
 # folder may add to the tests that a helper such as qel_plugin declared. Every test program links
-# the shared test support (qel_test_support). The programs are made at the end of the top-level
-# folder, once the framework library and every named target exist.
+# the shared test support (qel_test_support). A framework module's tests link that module's
+# library, so a test that calls a layer the module does not depend on fails to link; tests that
+# need more name it in LIBS. Other tests link the whole framework. The programs are made at the
+# end of the top-level folder, once every named target exists.
 function(qel_tests label)
   cmake_parse_arguments(T "FIREBIRD" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   get_property(labels GLOBAL PROPERTY QEL_TEST_LABELS)
@@ -116,8 +129,9 @@ function(qel_test_line_tables dir)
   endforeach()
 endfunction()
 
-# Test executables are made once the framework library exists.
+# Test executables are made once every module's library exists.
 function(qel_finish_tests)
+  get_property(modules GLOBAL PROPERTY QEL_FRAMEWORK_MODULES)
   get_property(labels GLOBAL PROPERTY QEL_TEST_LABELS)
   foreach(label IN LISTS labels)
     get_property(srcs GLOBAL PROPERTY QEL_TEST_SOURCES_${label})
@@ -129,10 +143,17 @@ function(qel_finish_tests)
       continue()
     endif()
     add_executable(${label}_tests ${srcs})
+    if(label IN_LIST modules)
+      get_property(up GLOBAL PROPERTY QEL_MODULE_CALLS_UP_${label})
+      list(TRANSFORM up PREPEND qel_)
+      set(framework qel_${label} ${up})
+    else()
+      set(framework qelframework)
+    endif()
     # Every test program may read the host's statement catalogue.
     target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}"
       QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db" ${definitions})
-    target_link_libraries(${label}_tests PRIVATE qel_test_support qelframework GTest::gtest
+    target_link_libraries(${label}_tests PRIVATE qel_test_support ${framework} GTest::gtest
       GTest::gtest_main GTest::gmock ${libs})
     if(depends)
       add_dependencies(${label}_tests ${depends})

@@ -118,5 +118,41 @@ for c in "${cases[@]}"; do
   fi
 done
 
+# --- At link time: a module's library, and a program that links it, resolve only what that
+# module and its dependencies define; a call into another module fails to link.
+project=$work/link
+mkdir -p "$project"
+printf '%s\n' 'int low() { return 1; }' >"$project/low.cpp"
+printf '%s\n' 'int low();' 'int high() { return low() + 1; }' >"$project/high.cpp"
+printf '%s\n' 'int high();' 'int stray() { return high(); }' >"$project/stray.cpp"
+printf '%s\n' 'int high();' 'int main() { return high() == 2 ? 0 : 1; }' >"$project/uses_high.cpp"
+{
+  echo 'cmake_minimum_required(VERSION 3.25)'
+  echo 'project(layers LANGUAGES CXX)'
+  echo 'find_package(Threads REQUIRED)'
+  echo "include($root/cmake/QelModule.cmake)"
+  echo 'add_library(ace INTERFACE)'
+  echo 'qel_module(low SOURCES low.cpp)'
+  echo 'qel_module(high SOURCES high.cpp DEPENDS low)'
+  echo 'qel_module(stray SOURCES stray.cpp DEPENDS low)'
+  echo 'add_executable(high_program uses_high.cpp)'
+  echo 'target_link_libraries(high_program PRIVATE qel_high)'
+  echo 'add_executable(low_program uses_high.cpp)'
+  echo 'target_link_libraries(low_program PRIVATE qel_low)'
+} >"$project/CMakeLists.txt"
+if output=$("$cmake" -S "$project" -B "$project/build" 2>&1); then
+  "$cmake" --build "$project/build" --target high_program >/dev/null 2>&1 ||
+    fail "a program that links the module it calls does not link"
+  "$project/build/high_program" || fail "the program that links its module does not run"
+  for target in qel_stray low_program; do
+    output=$("$cmake" --build "$project/build" --target "$target" 2>&1) &&
+      fail "$target links though it calls a module it does not link"
+    [[ $output == *"undefined reference to \`high()'"* ]] ||
+      fail "$target: expected an undefined reference to high() in: $output"
+  done
+else
+  fail "the link project does not configure: $output"
+fi
+
 ((failed)) && exit 1
 echo "The layering check and the configuration refuse every stray case."
