@@ -20,17 +20,15 @@ function(_qel_declare_layer name kind)
   set_property(GLOBAL PROPERTY QEL_LAYER_DEPENDS_${name} ${ARGN})
 endfunction()
 
-# qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...] [CALLS_UP ...])
+# qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...])
 # Compiles the sources into the module's shared library, libqel_<name>.so, which links the
 # libraries of the modules it depends on and nothing else: a call into a module it does not
 # depend on fails to link. A module of headers only is an interface library. QEL_MODULE names
 # the module in every message built by its code. DEPENDS names every module whose headers it
-# includes, platform included; LIBS the outside libraries its code calls; CALLS_UP the modules
-# above it that it calls all the same (the layering check's one exception), which its library
-# leaves to the program and its tests link. The framework (qelframework) is every module's
-# library; a module's tests link only its own.
+# includes, platform included; LIBS the outside libraries its code calls. The framework
+# (qelframework) is every module's library; a module's tests link only its own.
 function(qel_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS;CALLS_UP" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   _qel_declare_layer(${name} module ${M_DEPENDS})
   if(NOT M_SOURCES)
     add_library(qel_${name} INTERFACE)
@@ -47,10 +45,9 @@ function(qel_module name)
   target_compile_definitions(qel_${name} PRIVATE QEL_MODULE="${name}")
   # Every symbol the module uses is defined by itself or a dependency. The sanitizers' runtimes
   # are linked into the programs only, so their builds leave that to the programs' links.
-  if(NOT QEL_SANITIZE AND NOT QEL_TSAN AND NOT M_CALLS_UP)
+  if(NOT QEL_SANITIZE AND NOT QEL_TSAN)
     target_link_options(qel_${name} PRIVATE LINKER:-z,defs)
   endif()
-  set_property(GLOBAL PROPERTY QEL_MODULE_CALLS_UP_${name} ${M_CALLS_UP})
   foreach(d IN LISTS M_DEPENDS)
     target_link_libraries(qel_${name} PUBLIC qel_${d})
   endforeach()
@@ -144,9 +141,7 @@ function(qel_finish_tests)
     endif()
     add_executable(${label}_tests ${srcs})
     if(label IN_LIST modules)
-      get_property(up GLOBAL PROPERTY QEL_MODULE_CALLS_UP_${label})
-      list(TRANSFORM up PREPEND qel_)
-      set(framework qel_${label} ${up})
+      set(framework qel_${label})
     else()
       set(framework qelframework)
     endif()
