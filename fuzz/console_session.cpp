@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -101,29 +102,55 @@ Console& console(bool encrypted) {
     return encrypted ? enciphered : clear;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits for the events until the deadline; false when it passed first. libFuzzer's alarm for
+// its -timeout interrupts the wait every few seconds, which is no answer of the console: the
+// wait goes on.
+bool waitFor(pollfd& wait, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 int connectTo(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (fd < 0)
+        std::abort();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    // Interrupted by libFuzzer's alarm, the connect goes on by itself.
+    pollfd wait{fd, POLLOUT, 0};
+    int error = errno;
+    socklen_t length = sizeof error;
+    if (error != EINTR || !waitFor(wait, Clock::now() + std::chrono::seconds(8)) ||
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
         std::abort();
     return fd;
 }
-
-using Clock = std::chrono::steady_clock;
 
 // Reads exactly the length; false when the console does not send it in time.
 bool readExactly(int fd, unsigned char* data, size_t length, Clock::time_point deadline) {
     size_t got = 0;
     while (got < length) {
         pollfd wait{fd, POLLIN, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+        if (!waitFor(wait, deadline))
             return false;
-        const ssize_t count = ::recv(fd, data + got, length - got, 0);
+        const ssize_t count = ::recv(fd, data + got, length - got, MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         if (count <= 0)
             return false;
         got += static_cast<size_t>(count);
@@ -143,9 +170,7 @@ void converse(int fd, const std::string& wire, Clock::time_point deadline) {
             shut = true;
         }
         pollfd wait{fd, static_cast<short>(POLLIN | (shut ? 0 : POLLOUT)), 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+        if (!waitFor(wait, deadline))
             __builtin_trap();
         if (wait.revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t count = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
@@ -172,20 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console& c = console(encrypted);
     c.server.setMaxCommand((data[0] & 2) != 0 ? 64 : CRConsoleServer::kDefaultMaxCommand);
     std::string wire(reinterpret_cast<const char*>(data) + 1, size - 1);
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(8);
-    int fd = connectTo(c.port);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(8);
+    const int fd = connectTo(c.port);
     if (encrypted) {
-        // The login block comes before any of the input is sent, so a late one is the machine's
-        // load, not the input's doing: a fresh connection tries again, and only a console that
-        // never sends it traps.
         unsigned char block[CRConsoleServer::kLoginBlockSize];
-        for (int attempt = 1; !readExactly(fd, block, sizeof block, deadline); ++attempt) {
-            ::close(fd);
-            if (attempt == 3)
-                __builtin_trap();
-            deadline = Clock::now() + std::chrono::seconds(8);
-            fd = connectTo(c.port);
-        }
+        if (!readExactly(fd, block, sizeof block, deadline))
+            __builtin_trap();
         qel::CBlowfish cipher;
         cipher.init(reinterpret_cast<const unsigned char*>(kPassword), sizeof kPassword - 1);
         cipher.encrypt(block + CRConsoleServer::kChallengeOffset,

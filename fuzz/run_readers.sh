@@ -2,8 +2,9 @@
 # Fuzzes the readers of the host's own input with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded number of inputs and time: the configuration
 # and its merge file (fuzz/config_read.cpp), the option and vendor definition files
-# (fuzz/option_spec_read.cpp), a stored query's where template (fuzz/where_template.cpp) and
-# the console's session text (fuzz/console_session.cpp, over loopback). Leaks are checked when
+# (fuzz/option_spec_read.cpp), a stored query's where template (fuzz/where_template.cpp), a
+# records file's records (fuzz/records_read.cpp) and the console's session text
+# (fuzz/console_session.cpp, over loopback). Leaks are checked when
 # each target's run ends. The file readers work in a scratch folder in memory (FUZZ_SCRATCH,
 # default /dev/shm, where saving a file syncs nothing; else the system's temporary folder),
 # removed at the end. Usage, from
@@ -24,7 +25,8 @@ fuzz_compile class_a/standard platform \
     host/dhcp class_a/oodb_persistence/CPrstBaseException.cpp \
     class_a/prst_generic/CSQLWhereTemplate.cpp host/CHostAddress.cpp host/CHostSettings.cpp \
     host/console/CRConsoleServer.cpp host/console/CConsoleReply.cpp \
-    host/console/CIConsoleCommandHandler.cpp host/console/CUnsupportedCommandHandler.cpp
+    host/console/CIConsoleCommandHandler.cpp host/console/CUnsupportedCommandHandler.cpp \
+    host/CHostRecordsReader.cpp
 
 seed() { # target name text (printf format) [arguments]
     mkdir -p "$out/corpus-$1"
@@ -46,6 +48,10 @@ seed where_template compare 'T.NAME = [name] AND T.STATE <> 2'
 seed where_template lists "T.ADDRESS IN ([address], '10.0.0.1') OR T.NAME LIKE 'a%%'"
 seed where_template functions 'UPPER(T.NAME) = UPPER([name]) AND COALESCE(T.STATE, 0) = [state]'
 seed where_template nulls "NOT (T.LEASE_TIME IS NULL) AND T.NAME = 'it''s \\\\[name]'"
+# Records files after the two bytes of the record limit less one (1024, 64, 1).
+seed records_read transaction '\x03\xffset_context=6\n\nbegin_transaction\n\n# a comment\nsync_keyvalue\n  _event_operation=add \r\nkey=a\n\nend_transaction\n'
+seed records_read short '\x00\x3fsync_keyvalue\n%%0100d\n\n\n\n#%%0100d\nb=2\n' 0 0
+seed records_read refused '\x00\x00a\n\nrefuse\n\nafter\n'
 # Sessions: clear (first byte even) and enciphered (odd); bit 1 sets a command limit of 64.
 transaction='begin_transaction\n\nsync_key_value\nname=a\nvalue=1\n\nend_transaction\n\n'
 seed console_session clear "\\x00set_context=4\\n\\n$transaction"
@@ -58,12 +64,7 @@ seed console_session odd '\x00throw\n\nnul\x00inside\n\n\n\n\r\n\r\n'
 scratch=$(mktemp -d "${FUZZ_SCRATCH:-/dev/shm}/qel-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-# The console session's target is run by hand (FUZZ_CONSOLE=1): now and then a session neither
-# answers nor ends within its deadline, which is not yet explained, and it is kept out of the
-# stage until it is.
-targets="config_read option_spec_read where_template"
-[ "${FUZZ_CONSOLE:-0}" = 1 ] && targets="$targets console_session"
-for target in $targets; do
+for target in config_read option_spec_read where_template records_read console_session; do
     fuzz_link fuzz "$root/fuzz/$target.cpp" "$out/$target"
     findings="$out/findings-$target"
     mkdir -p "$findings" "$scratch/$target"
