@@ -36,14 +36,14 @@ void CHostRecordsFile::check(const std::string& path) {
     if (fd >= 0)
         ::close(fd);
     if (error != 0)
-        QEL_THROW_SYSTEM_STATIC(CException, "CHostRecordsFile::apply",
+        QEL_THROW_SYSTEM_STATIC(CException, "CHostRecordsFile::check",
                                 CMessage("Cannot open file '%1'.") << path, error);
     if (!S_ISREG(status.st_mode))
-        QEL_THROW_STATIC(CException, "CHostRecordsFile::apply",
+        QEL_THROW_STATIC(CException, "CHostRecordsFile::check",
                          CMessage("Cannot open file '%1'.") << path,
                          CMessage("Not a regular file."));
     if (static_cast<uint64_t>(status.st_size) > kMaxFileBytes)
-        QEL_THROW_STATIC(CException, "CHostRecordsFile::apply",
+        QEL_THROW_STATIC(CException, "CHostRecordsFile::check",
                          CMessage("Cannot open file '%1'.") << path,
                          CMessage("The file is longer than %1 bytes.") << kMaxFileBytes);
 }
@@ -52,8 +52,7 @@ size_t CHostRecordsFile::maxRecordBytes() const {
     return _applier->maxBytes();
 }
 
-bool CHostRecordsFile::_readLine(std::istream& in, std::string& line,
-                                 const std::string& record) {
+bool CHostRecordsFile::_readLine(std::istream& in, std::string& line, const std::string& record) {
     // The record's first line is the first that is not a comment.
     ++_linesRead;
     if (record.empty())
