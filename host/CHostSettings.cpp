@@ -9,6 +9,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CQuotedText.h"
 #include "class_a/standard/qel_text.h"
+#include "host/db/CFbConnection.h"
 
 #include <cstdint>
 #include <optional>
@@ -69,7 +70,8 @@ const Setting kSettings[] = {
     {"system.db.schema.version", Kind::number, 1, kMostInt32},
     {"system.db.password", Kind::storedPassword, 0, 0, true},
     {"system.db.page_size", Kind::pageSize, 0, 0, true},
-    {"system.db.cache_buffers", Kind::number, 50, 1048576, true},
+    {"system.db.cache_buffers", Kind::number, CFbConnection::kLeastCacheBuffers,
+     CFbConnection::kMostCacheBuffers, true},
     {"system.log.levels", Kind::logLevels},
     // Seconds between two samples of the counters.
     {"stats.sample_rate", Kind::number, 1, 86400},
@@ -191,7 +193,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
         return CMessage("Value %1 is not a number from %2 to %3.")
                << shown << setting.least << setting.most;
     case Kind::pageSize:
-        if (value == "8192" || value == "16384")
+        if (CFbConnection::validPageSize(value))
             return std::nullopt;
         return CMessage("Value %1 is not 8192 or 16384.") << shown;
     case Kind::boolean:
@@ -252,6 +254,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
 
 CException refused(const std::string& key, const CMessage& reason) {
     try {
+        // A file-local helper: the text names the operation it serves.
         QEL_THROW_STATIC(CException, "CHostSettings::check", CMessage("Cannot read setting '%1'.") << key,
                   reason);
     } catch (CException& e) {

@@ -91,8 +91,7 @@ CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
     controller.beforeConfigRead();
     const std::string pageSize = controller.config()->getOr(CConfigNames::keySystemDbPageSize(), "");
     if (!pageSize.empty()) {
-        // Smaller pages cannot hold the keys of the schema's widest indexes.
-        if (pageSize != "8192" && pageSize != "16384")
+        if (!validPageSize(pageSize))
             QEL_THROW_STATIC(CException, "CFbConnection::fromConfig",
                              CMessage("Cannot read setting '%1'.")
                                  << CConfigNames::keySystemDbPageSize(),

@@ -34,7 +34,6 @@ public:
     const std::string& password() const { return _password; }
     /// The engine's page cache of the database in pages; 0 for the default.
     int cacheBuffers() const { return _cacheBuffers; }
-    void setCacheBuffers(int pages) { _cacheBuffers = pages; }
     /// The page size a new database gets (8192 or 16384); 0 for the engine's default.
     int pageSize() const { return _pageSize; }
     void setPageSize(int bytes) { _pageSize = bytes; }
@@ -48,6 +47,9 @@ public:
     /// Refuses a server name that is not "name", "a.b.c.d" or "[v6]", with an optional
     /// "/port" from 1 to 65535: the name goes into the address the client library parses.
     static bool validServer(const std::string& hostname);
+    /// The page sizes "system.db.page_size" takes: smaller pages cannot hold the keys of the
+    /// schema's widest indexes.
+    static bool validPageSize(const std::string& text) { return text == "8192" || text == "16384"; }
 
     static constexpr int kLeastCacheBuffers = 50;
     static constexpr int kMostCacheBuffers = 1048576;
