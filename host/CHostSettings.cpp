@@ -9,7 +9,6 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CQuotedText.h"
 #include "class_a/standard/qel_text.h"
-#include "host/db/CFbConnection.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,8 +69,7 @@ const Setting kSettings[] = {
     {"system.db.schema.version", Kind::number, 1, kMostInt32},
     {"system.db.password", Kind::storedPassword, 0, 0, true},
     {"system.db.page_size", Kind::pageSize, 0, 0, true},
-    {"system.db.cache_buffers", Kind::number, CFbConnection::kLeastCacheBuffers,
-     CFbConnection::kMostCacheBuffers, true},
+    {"system.db.cache_buffers", Kind::number, 50, 1048576, true},
     {"system.log.levels", Kind::logLevels},
     // Seconds between two samples of the counters.
     {"stats.sample_rate", Kind::number, 1, 86400},
@@ -193,7 +191,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
         return CMessage("Value %1 is not a number from %2 to %3.")
                << shown << setting.least << setting.most;
     case Kind::pageSize:
-        if (CFbConnection::validPageSize(value))
+        if (value == "8192" || value == "16384")
             return std::nullopt;
         return CMessage("Value %1 is not 8192 or 16384.") << shown;
     case Kind::boolean:

@@ -91,7 +91,8 @@ CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
     controller.beforeConfigRead();
     const std::string pageSize = controller.config()->getOr(CConfigNames::keySystemDbPageSize(), "");
     if (!pageSize.empty()) {
-        if (!validPageSize(pageSize))
+        // Smaller pages cannot hold the keys of the schema's widest indexes.
+        if (pageSize != "8192" && pageSize != "16384")
             QEL_THROW_STATIC(CException, "CFbConnection::fromConfig",
                              CMessage("Cannot read setting '%1'.")
                                  << CConfigNames::keySystemDbPageSize(),

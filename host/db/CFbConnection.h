@@ -47,9 +47,6 @@ public:
     /// Refuses a server name that is not "name", "a.b.c.d" or "[v6]", with an optional
     /// "/port" from 1 to 65535: the name goes into the address the client library parses.
     static bool validServer(const std::string& hostname);
-    /// The page sizes "system.db.page_size" takes: smaller pages cannot hold the keys of the
-    /// schema's widest indexes.
-    static bool validPageSize(const std::string& text) { return text == "8192" || text == "16384"; }
 
     static constexpr int kLeastCacheBuffers = 50;
     static constexpr int kMostCacheBuffers = 1048576;
