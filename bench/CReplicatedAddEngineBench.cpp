@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,55 +167,66 @@ private:
     std::vector<std::unique_ptr<CFbStatement>> _prepared;
 };
 
-// One transaction of state.range(0) new key/values per iteration; state.range(1) 0 runs every
-// statement, 1 the seven writes in one block, 2 the writes alone (no look-ups); state.range(2)
-// 1 with forced writes, 0 without.
-void BM_EngineStatementsOfKeyValueAdds(benchmark::State& state) {
+// Runs add for state.range(0) new records in one transaction per iteration, each given the
+// next primary key, and reports the records stored per second.
+void addRecords(benchmark::State& state, bool forced,
+                const std::function<void(Statements&, CFbTransaction&, int)>& add) {
     Database database;
-    Statements statements(database.folder, state.range(2) != 0);
-    const std::string membership = "CPrstDomainMemberships[simple]";
-    const std::string domain = "CPrstDomainID[simple]";
+    Statements statements(database.folder, forced);
     int pk = 0;
     int64_t records = 0;
     for (auto _ : state) {
         auto transaction = statements.begin();
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            const std::string n = std::to_string(++pk);
-            const std::string key = "k" + n;
-            const std::string query = "KCLASS=bench\nKKEY=" + key + "\nSUBCLASS=\nquery=134\n";
-            if (state.range(1) != 2) {
-                statements.run(0, *transaction, {"bench", "", key});
-                statements.run(1, *transaction, {"keyvalue", "0", query});
-            }
-            if (state.range(1) == 1) {
-                statements.run(8, *transaction,
-                               {n, std::to_string(2 * pk), std::to_string(2 * pk + 1),
-                                std::to_string((pk + 100) * 16), "1798758000", key,
-                                "value of " + key, query, n});
-                continue;
-            }
-            statements.run(2, *transaction, {n, "-1"});
-            for (int d = 0; d < 2; ++d) {
-                const std::string id = std::to_string(2 * pk + d);
-                statements.run(3, *transaction,
-                               {id, std::to_string(d), n, std::to_string(d) + "_qel_keyvalues",
-                                "1"});
-                statements.run(4, *transaction,
-                               {id, n, membership, "DOM_LIST", id, domain, "NO BILINK",
-                                std::to_string(d), kNull, "undefined"});
-            }
-            statements.run(5, *transaction, {n, n, membership});
-            statements.run(6, *transaction,
-                           {n, std::to_string((pk + 100) * 16), "1798758000", n,
-                            "CPrstSecuredObjectImpl[simple]", "bench", "", key, "value of " + key,
-                            "1"});
-            statements.run(7, *transaction, {n, "keyvalue", "0", query, "1798758000", "2", "0"});
-        }
+        for (int64_t i = 0; i < state.range(0); ++i)
+            add(statements, *transaction, ++pk);
         transaction->commit();
         records += state.range(0);
     }
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+
+// One transaction of state.range(0) new key/values per iteration; state.range(1) 0 runs every
+// statement, 1 the seven writes in one block, 2 the writes alone (no look-ups); state.range(2)
+// 1 with forced writes, 0 without.
+void BM_EngineStatementsOfKeyValueAdds(benchmark::State& state) {
+    const std::string membership = "CPrstDomainMemberships[simple]";
+    const std::string domain = "CPrstDomainID[simple]";
+    const int64_t mode = state.range(1);
+    addRecords(
+        state, state.range(2) != 0,
+        [&](Statements& statements, CFbTransaction& transaction, int pk) {
+            const std::string n = std::to_string(pk);
+            const std::string key = "k" + n;
+            const std::string query = "KCLASS=bench\nKKEY=" + key + "\nSUBCLASS=\nquery=134\n";
+            if (mode != 2) {
+                statements.run(0, transaction, {"bench", "", key});
+                statements.run(1, transaction, {"keyvalue", "0", query});
+            }
+            if (mode == 1) {
+                statements.run(8, transaction,
+                               {n, std::to_string(2 * pk), std::to_string(2 * pk + 1),
+                                std::to_string((pk + 100) * 16), "1798758000", key,
+                                "value of " + key, query, n});
+                return;
+            }
+            statements.run(2, transaction, {n, "-1"});
+            for (int d = 0; d < 2; ++d) {
+                const std::string id = std::to_string(2 * pk + d);
+                statements.run(
+                    3, transaction,
+                    {id, std::to_string(d), n, std::to_string(d) + "_qel_keyvalues", "1"});
+                statements.run(4, transaction,
+                               {id, n, membership, "DOM_LIST", id, domain, "NO BILINK",
+                                std::to_string(d), kNull, "undefined"});
+            }
+            statements.run(5, transaction, {n, n, membership});
+            statements.run(6, transaction,
+                           {n, std::to_string((pk + 100) * 16), "1798758000", n,
+                            "CPrstSecuredObjectImpl[simple]", "bench", "", key, "value of " + key,
+                            "1"});
+            statements.run(7, transaction, {n, "keyvalue", "0", query, "1798758000", "2", "0"});
+        });
 }
 BENCHMARK(BM_EngineStatementsOfKeyValueAdds)
     ->Args({5000, 0, 1})
@@ -228,29 +240,20 @@ BENCHMARK(BM_EngineStatementsOfKeyValueAdds)
 // One transaction of state.range(0) new DHCPv4 bindings as a server stores them per iteration:
 // the look-ups and the writes in one block; state.range(1) 1 with forced writes, 0 without.
 void BM_EngineStatementsOfBindingAdds(benchmark::State& state) {
-    Database database;
-    Statements statements(database.folder, state.range(1) != 0);
-    int pk = 0;
-    int64_t records = 0;
-    for (auto _ : state) {
-        auto transaction = statements.begin();
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            const std::string n = std::to_string(++pk);
-            char address[16];
-            std::snprintf(address, sizeof address, "010.%03d.%03d.%03d", (pk >> 16) & 255,
-                          (pk >> 8) & 255, pk & 255);
-            const std::string query = "IPADDR=" + std::string(address) + "\nquery=131\n";
-            statements.run(9, *transaction, {address});
-            statements.run(1, *transaction, {"address_binding", "4", query});
-            statements.run(10, *transaction,
-                           {n, std::to_string((pk + 100) * 16), "1798758000", address,
-                            "01-02-00-" + n, "option host-name=\"host-" + n + "\"\n", query, n});
-        }
-        transaction->commit();
-        records += state.range(0);
-    }
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    addRecords(state, state.range(1) != 0,
+               [](Statements& statements, CFbTransaction& transaction, int pk) {
+                   const std::string n = std::to_string(pk);
+                   char address[16];
+                   std::snprintf(address, sizeof address, "010.%03d.%03d.%03d", (pk >> 16) & 255,
+                                 (pk >> 8) & 255, pk & 255);
+                   const std::string query = "IPADDR=" + std::string(address) + "\nquery=131\n";
+                   statements.run(9, transaction, {address});
+                   statements.run(1, transaction, {"address_binding", "4", query});
+                   statements.run(10, transaction,
+                                  {n, std::to_string((pk + 100) * 16), "1798758000", address,
+                                   "01-02-00-" + n, "option host-name=\"host-" + n + "\"\n", query,
+                                   n});
+               });
 }
 BENCHMARK(BM_EngineStatementsOfBindingAdds)
     ->Args({5000, 1})

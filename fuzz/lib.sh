@@ -7,6 +7,7 @@
 #           default shared server key, so every object is the same for every target
 #   objdir  the one folder of compiled framework objects that every script shares
 #   fuzz_options  libFuzzer's options for a target whose leaks are checked once, at exit
+#   fuzz_dhcp     the framework folders up to the DHCP base and the host's DHCP definitions
 # and gives
 #   fuzz_compile folder-or-source ...
 #       one object per .cpp of each folder, and one for each .cpp named (relative to root), in
@@ -16,6 +17,9 @@
 #       array fuzz_objects.
 #   fuzz_link module source binary
 #       links the libFuzzer target source with fuzz_objects into binary.
+#   fuzz_run binary findings work corpus option ...
+#       runs binary over corpus in the folder work with the options; a finding (in findings)
+#       is said and the answer is 1.
 # Needs clang++ with libFuzzer (Debian: clang) and ACE (libace-dev).
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,6 +35,9 @@ objdir="$root/build-fuzz/obj"
 # still ends the run with a report and a failing status.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 fuzz_options=(-detect_leaks=0)
+# shellcheck disable=SC2034
+fuzz_dhcp=(class_a/standard platform class_a/ace_ext class_a/security class_a/extended
+           class_a/exp_eval class_b/dhcp/dhcp_base host/dhcp)
 export ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 _fuzz_object() { # source
@@ -81,4 +88,12 @@ fuzz_link() { # module source binary
     mkdir -p "$(dirname "$3")"
     "$cxx" "${common[@]}" -fsanitize=fuzzer -DQEL_MODULE="\"$1\"" "$2" "${fuzz_objects[@]}" \
         -lACE -lpthread -ldl -o "$3"
+}
+
+fuzz_run() { # binary findings work corpus option ...
+    echo "== $(basename "$1"): ${*:5}"
+    if ! (cd "$3" && "$1" "${@:5}" -print_final_stats=1 "$4"); then
+        echo "== $(basename "$1"): FINDING (see $2)"
+        return 1
+    fi
 }

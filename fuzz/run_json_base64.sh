@@ -38,11 +38,7 @@ for target in json_extract base64_decode; do
         seed "$corpus" bad 'TW-u'
         ;;
     esac
-    echo "== $target: ${seconds}s"
-    if ! (cd "$out/findings-$target" &&
-          "$out/$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"); then
-        echo "== $target: FINDING (see $out/findings-$target)"
-        status=1
-    fi
+    fuzz_run "$out/$target" "$out/findings-$target" "$out/findings-$target" "$corpus" \
+        -max_total_time="$seconds" || status=1
 done
 exit $status

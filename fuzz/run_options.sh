@@ -14,9 +14,7 @@ out="$root/build-fuzz-options"
 seconds="${1:-20}"
 mkdir -p "$out/corpus" "$out/findings"
 
-fuzz_compile class_a/standard platform \
-    class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
-    host/dhcp
+fuzz_compile "${fuzz_dhcp[@]}"
 fuzz_link fuzz "$root/fuzz/option_decode.cpp" "$out/option_decode"
 
 # Seeds: option areas of both families (the scapy vectors of the host's DHCP tests), each after

@@ -15,9 +15,7 @@ out="$root/build-fuzz-packets"
 seconds="${1:-40}"
 inputs="${2:-10000}"
 
-fuzz_compile class_a/standard platform \
-    class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
-    host/dhcp
+fuzz_compile "${fuzz_dhcp[@]}"
 
 # Seeds: the named scapy datagrams and captures of the packet tests, one file per row of a table
 # and receiving side (the byte before the datagram).
@@ -51,12 +49,7 @@ for target in packet4_decode packet6_decode; do
     packet6_decode) seed_table "$corpus" kScapy6 4
                     seed_table "$corpus" kCaptured6 4 CapturedPackets.h ;;
     esac
-    echo "== $target: $inputs inputs, at most ${seconds}s"
-    if ! (cd "$out/findings-$target" &&
-          "$out/$target" "${fuzz_options[@]}" -runs="$inputs" -max_total_time="$seconds" \
-              -max_len=2048 -print_final_stats=1 "$corpus"); then
-        echo "== $target: FINDING (see $out/findings-$target)"
-        status=1
-    fi
+    fuzz_run "$out/$target" "$out/findings-$target" "$out/findings-$target" "$corpus" \
+        "${fuzz_options[@]}" -runs="$inputs" -max_total_time="$seconds" -max_len=2048 || status=1
 done
 exit $status

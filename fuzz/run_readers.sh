@@ -20,9 +20,7 @@ out="$root/build-fuzz-readers"
 seconds="${1:-10}"
 inputs="${2:-20000}"
 
-fuzz_compile class_a/standard platform \
-    class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
-    host/dhcp class_a/oodb_persistence/CPrstBaseException.cpp \
+fuzz_compile "${fuzz_dhcp[@]}" class_a/oodb_persistence/CPrstBaseException.cpp \
     class_a/prst_generic/CSQLWhereTemplate.cpp host/CHostAddress.cpp host/CHostSettings.cpp \
     host/console/CRConsoleServer.cpp host/console/CConsoleReply.cpp \
     host/console/CIConsoleCommandHandler.cpp host/console/CUnsupportedCommandHandler.cpp \
@@ -68,13 +66,8 @@ for target in config_read option_spec_read where_template records_read console_s
     fuzz_link fuzz "$root/fuzz/$target.cpp" "$out/$target"
     findings="$out/findings-$target"
     mkdir -p "$findings" "$scratch/$target"
-    echo "== $target: $inputs inputs, at most ${seconds}s"
-    if ! (cd "$scratch/$target" &&
-          "$out/$target" "${fuzz_options[@]}" -runs="$inputs" -max_total_time="$seconds" \
-              -max_len=16384 -timeout=20 -artifact_prefix="$findings/" -print_final_stats=1 \
-              "$out/corpus-$target"); then
-        echo "== $target: FINDING (see $out/findings-$target)"
-        status=1
-    fi
+    fuzz_run "$out/$target" "$findings" "$scratch/$target" "$out/corpus-$target" \
+        "${fuzz_options[@]}" -runs="$inputs" -max_total_time="$seconds" -max_len=16384 \
+        -timeout=20 -artifact_prefix="$findings/" || status=1
 done
 exit $status

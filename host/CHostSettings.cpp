@@ -252,6 +252,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
 
 CException refused(const std::string& key, const CMessage& reason) {
     try {
+        // A file-local helper: the text names the operation it serves.
         QEL_THROW_STATIC(CException, "CHostSettings::check", CMessage("Cannot read setting '%1'.") << key,
                   reason);
     } catch (CException& e) {

@@ -68,7 +68,6 @@ public:
 
     /// Stamps every linked record with the owning row's key and table.
     void setOwner(int32_t key, const std::string& table);
-    int32_t ownerKey() const { return _ownerKey; }
     const std::string& ownerTable() const { return _ownerTable; }
 
     /// One "<name or id>=<type text>" line per linked domain, in key order; with the

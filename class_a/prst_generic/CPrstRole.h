@@ -48,7 +48,6 @@ public:
     /// rights, dropped ones go with their records, new ones are made and linked.
     void setCapabilities(const std::string& text);
     std::string capabilities() const;
-    Capabilities& capabilityLinks() { return _capabilities; }
 
     void string(const std::string& text) override;
     std::string string() const override;

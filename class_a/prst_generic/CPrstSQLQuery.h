@@ -75,7 +75,6 @@ public:
     std::string whereTemplate(const std::string& className) const;
     std::string tag() const { return _tag.value(); }
     void setTag(const std::string& tag) { _tag.value(tag); }
-    bool acceptAnyTarget() const { return _anyTarget; }
     void setAcceptAnyTarget(bool any) { _anyTarget = any; }
 
     Args& args() { return _args; }

@@ -91,6 +91,7 @@ namespace {
 CPrstUserBase* prototype(CPrstDBSession* session, const CAppliedClass& applied) {
     CPrstUserBase* object = session->abstractFactory()->prototypeObject(applied.className);
     if (object == nullptr)
+        // A file-local helper: the text names the operation it serves.
         QEL_THROW_STATIC(CException, "CAppliedClass::find",
                          CMessage("Unable to find a factory for type '%1'.") << applied.className,
                          CMessage("No such prototype."));
@@ -155,6 +156,7 @@ CAppliedClass::ObjectPtr creating(CPrstDBSession* session, const CAppliedClass& 
         session->abstractFactory()->create(applied.className, context);
     T* object = dynamic_cast<T*>(made.get());
     if (object == nullptr)
+        // A file-local helper: the text names the operation it serves.
         QEL_THROW_STATIC(CException, "CAppliedClass::create",
                          CMessage("Unable to find a factory for type '%1'.") << applied.className,
                          CMessage("No such prototype."));

@@ -104,6 +104,7 @@ void fillRandom(unsigned char* data, size_t length) {
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
+            // A file-local helper: the text names the operation it serves.
             QEL_THROW_SYSTEM_STATIC(CException, "CRConsoleServer::_login",
                                     CMessage("Cannot create a login challenge."), errno);
         filled += static_cast<size_t>(count);
@@ -208,6 +209,7 @@ bool encryptionOf(const std::string& mode) {
         return false;
     if (mode.empty() || qel_text::equalNoCase(mode, "blowfish"))
         return true;
+    // A file-local helper: the text names the operation it serves.
     QEL_THROW_STATIC(CException, "CRConsoleServer::configure",
                      CMessage("Cannot read setting '%1'.") << CConfigNames::keyRconsoleEncryption(),
                      CMessage("Value '%1' is neither 'clear' nor 'blowfish' (the default).")

@@ -94,8 +94,6 @@ public:
     void setEncrypted(bool encrypted) { _encrypted = encrypted; }
     /// Whether the login block allows passwords of up to 75 characters (else 7).
     void setLongPasswords(bool allow) { _longPasswords = allow; }
-    /// The greeting's text; the empty line that ends it is added.
-    void setGreeting(const std::string& greeting) { _greeting = greeting; }
     /// Seconds from a connection's accept to the end of its login; at least 1.
     void setLoginTimeout(uint32_t seconds);
     /// Seconds a session may wait for the next bytes of its client, or for the client to take
@@ -132,8 +130,6 @@ public:
 
     uint16_t port() const { return _port; }
     bool isEncrypted() const { return _encrypted; }
-    /// Where start() listens, from configure.
-    const std::vector<CEndpoint>& listenEndpoints() const { return _listenOn; }
     uint32_t maxSessions() const { return _maxSessions; }
     uint32_t loginTimeout() const { return _loginTimeout; }
     uint32_t idleTimeout() const { return _idleTimeout; }

@@ -31,6 +31,7 @@ namespace qel::host {
 namespace {
 
 [[noreturn]] void refuse(const std::string& file, const CMessage& reason) {
+    // A file-local helper: the text names the operation it serves.
     QEL_THROW_STATIC(CException, "CFbCheckOnly::run",
                      CMessage("Cannot open the database '%1'.") << file, reason);
 }
@@ -71,6 +72,7 @@ public:
         std::string pattern =
             std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qelhost-check-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
+            // A file-local helper: the text names the operation it serves.
             QEL_THROW_SYSTEM_STATIC(CException, "CFbCheckOnly::run",
                                     CMessage("Cannot make a folder to check the database in."),
                                     errno);
@@ -152,6 +154,23 @@ void checkAttached(CFbAttachment& attachment, CMasterController& controller,
     attachment.detach();
 }
 
+// The first start makes a database that is not there: nothing to check.
+int notMadeYet(CMasterController& controller, const std::string& where) {
+    CControllerReport::log(&controller, CException::Info,
+                           CMessage("The database '%1' does not exist yet; the first start "
+                                    "makes it.")
+                               << where);
+    return 0;
+}
+
+// A check in place is the start's own check and says nothing of its own.
+int checked(CMasterController& controller, const std::string& where) {
+    if (!controller.checkInPlace())
+        CControllerReport::log(&controller, CException::Info,
+                               CMessage("Checked the database '%1'.") << where);
+    return 0;
+}
+
 } // namespace
 
 // A server's database is checked where it lies: the server lets a running host and the check
@@ -159,19 +178,11 @@ void checkAttached(CFbAttachment& attachment, CMasterController& controller,
 int CFbCheckOnly::_runOnServer(CMasterController& controller, const CFbConnection& connection,
                                const std::string& folder, const std::string& file) {
     std::unique_ptr<CFbAttachment> attachment = CFbAttachment::attachIfExists(connection, file);
-    if (attachment == nullptr) {
-        CControllerReport::log(&controller, CException::Info,
-                               CMessage("The database '%1' does not exist yet; the first start "
-                                        "makes it.")
-                                   << connection.address(file));
-        return 0;
-    }
+    if (attachment == nullptr)
+        return notMadeYet(controller, connection.address(file));
     std::unique_ptr<Scratch> scratch;
     checkAttached(*attachment, controller, folder, connection.address(file), scratch);
-    if (!controller.checkInPlace())
-        CControllerReport::log(&controller, CException::Info,
-                               CMessage("Checked the database '%1'.") << connection.address(file));
-    return 0;
+    return checked(controller, connection.address(file));
 }
 
 int CFbCheckOnly::run(CMasterController& controller, const CFbConnection& connection,
@@ -186,11 +197,7 @@ int CFbCheckOnly::run(CMasterController& controller, const CFbConnection& connec
         if (error != ENOENT)
             QEL_THROW_SYSTEM_STATIC(CException, "CFbCheckOnly::run",
                                     CMessage("Cannot open the database '%1'.") << file, error);
-        CControllerReport::log(&controller, CException::Info,
-                               CMessage("The database '%1' does not exist yet; the first start "
-                                        "makes it.")
-                                   << file);
-        return 0;
+        return notMadeYet(controller, file);
     }
     if (S_ISLNK(status.st_mode))
         refuse(file, CMessage("It is a symbolic link, and the host follows no link in its "
@@ -241,10 +248,7 @@ int CFbCheckOnly::run(CMasterController& controller, const CFbConnection& connec
     }
     std::unique_ptr<CFbAttachment> attachment = CFbAttachment::attach(opened);
     checkAttached(*attachment, controller, folder, file, scratch);
-    if (!inPlace)
-        CControllerReport::log(&controller, CException::Info,
-                               CMessage("Checked the database '%1'.") << file);
-    return 0;
+    return checked(controller, file);
 }
 
 } // namespace qel::host

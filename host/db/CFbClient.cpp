@@ -38,6 +38,7 @@ std::string lockFolderFromEnvironment() {
         base = "/tmp";
     const std::string folder = base + "/firebird-" + std::to_string(::geteuid());
     if (const int error = ownFolder(folder); error != 0)
+        // A file-local helper: the text names the operation it serves.
         QEL_THROW_SYSTEM_STATIC(CException, "CFbClient::CFbClient",
                                 CMessage("Cannot prepare the database lock folder '%1'.") << folder,
                                 error);

@@ -32,8 +32,6 @@ public:
     /// Throws when the engine is gone; `site` names the caller.
     static void checkRunning(const char* site);
     Firebird::IUtil* util() const { return _util; }
-    /// The lock folder the engine uses.
-    const std::string& lockFolder() const { return _lockFolder; }
 
     /// The configuration every attachment carries: the embedded engine only, no server, a
     /// page cache of `kCachePages` and reads through the system's file cache.

@@ -34,7 +34,6 @@ public:
     const std::string& password() const { return _password; }
     /// The engine's page cache of the database in pages; 0 for the default.
     int cacheBuffers() const { return _cacheBuffers; }
-    void setCacheBuffers(int pages) { _cacheBuffers = pages; }
     /// The page size a new database gets (8192 or 16384); 0 for the engine's default.
     int pageSize() const { return _pageSize; }
     void setPageSize(int bytes) { _pageSize = bytes; }

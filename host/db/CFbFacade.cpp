@@ -93,6 +93,7 @@ const std::string& ascendingOrDescending(const std::string& order) {
         return asc;
     if (qel_text::equalNoCase(order, CDBTagNames::descending()))
         return desc;
+    // A file-local helper: the text names the operation it serves.
     QEL_THROW_STATIC(CException, "CFbFacade::select",
                      CMessage("Cannot sort by '%1'.") << order,
                      CMessage("The sort order is \"asc\" or \"desc\"."));

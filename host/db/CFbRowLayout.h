@@ -21,7 +21,6 @@ class CFbRowLayout {
 public:
     CFbRowLayout(const CFbMessage& output, const CFbTable& table);
 
-    bool tableRecords() const { return _tableRecords; }
     /// Stale values of the table's foreign keys, for records of table rows.
     const CDBForeignKeyMap& foreignKeys() const { return _foreignKeys; }
     /// Sets the record's columns from the current row of the output message.

@@ -42,7 +42,6 @@ public:
     /// The statement selects by primary key, so that it finds one row at most.
     bool isByKey() const { return _byKey; }
     bool isPrepared() const { return _statement != nullptr; }
-    const std::vector<std::string>& boundColumns() const { return _columns; }
     const std::vector<std::string>& arguments() const { return _arguments; }
 
     /// Prepares the statement unless it is; checks that its "?" match its columns and

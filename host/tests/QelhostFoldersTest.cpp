@@ -79,6 +79,31 @@ Lines failed(Lines lines) {
     return lines;
 }
 
+// Plants in the storage folder a link named entry to target, a file or folder of the case's
+// folder ("elsewhere" is made as a folder for it); the case's settings are more.
+std::function<std::string(const std::string&, uid_t)>
+linkIn(const std::string& entry, const std::string& target, const std::string& more = "") {
+    return [entry, target, more](const std::string& c, uid_t uid) {
+        folderOf(c + "/storage", uid, 0700);
+        if (target == "elsewhere") {
+            folderOf(c + "/elsewhere", uid, 0700);
+            fs::create_directory_symlink(c + "/" + target, c + "/storage/" + entry);
+        } else {
+            fs::create_symlink(c + "/" + target, c + "/storage/" + entry);
+        }
+        own(c + "/storage/" + entry, uid, 0);
+        return more;
+    };
+}
+
+// A link planted as entry of the storage folder, refused as the what it stands for.
+Case linkPlanted(const char* name, const std::string& entry, const std::string& what,
+                 const std::string& target, const std::string& more = "") {
+    return {name, linkIn(entry, target, more), [entry, what](const std::string& c, uid_t) {
+                return failed({refused(what, c + "/storage/" + entry, kLink)});
+            }};
+}
+
 const Case kCases[] = {
     {"storage folder 0777",
      [](const std::string& c, uid_t uid) {
@@ -122,16 +147,8 @@ const Case kCases[] = {
      [](const std::string& c, uid_t) {
          return failed({refused("storage folder", c + "/storage", open("0777"))});
      }},
-    {"message file a link to another file",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         fs::create_symlink(c + "/victim", c + "/storage/messages.spec");
-         own(c + "/storage/messages.spec", uid, 0);
-         return "system.msg.file=messages.spec\n";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("message file", c + "/storage/messages.spec", kLink)});
-     }},
+    linkPlanted("message file a link to another file", "messages.spec", "message file", "victim",
+                "system.msg.file=messages.spec\n"),
     {"database folder 0777",
      [](const std::string& c, uid_t uid) {
          folderOf(c + "/db", uid, 0777);
@@ -148,70 +165,18 @@ const Case kCases[] = {
      [](const std::string& c, uid_t) {
          return failed({refused("log folder", c + "/logs", open("0777"))});
      }},
-    {"log file a link to another file",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         fs::create_symlink(c + "/victim", c + "/storage/qelhost.log");
-         own(c + "/storage/qelhost.log", uid, 0);
-         return "";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("log file", c + "/storage/qelhost.log", kLink)});
-     }},
-    {"log file a dangling link",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         fs::create_symlink(c + "/nothing", c + "/storage/qelhost.log");
-         own(c + "/storage/qelhost.log", uid, 0);
-         return "";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("log file", c + "/storage/qelhost.log", kLink)});
-     }},
-    {"key file a link to another file",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         fs::create_symlink(c + "/victim", c + "/storage/private_key.bin");
-         own(c + "/storage/private_key.bin", uid, 0);
-         return "";
-     },
+    linkPlanted("log file a link to another file", "qelhost.log", "log file", "victim"),
+    linkPlanted("log file a dangling link", "qelhost.log", "log file", "nothing"),
+    {"key file a link to another file", linkIn("private_key.bin", "victim"),
      [](const std::string& c, uid_t) {
          return failed({"(error) extended: Cannot use blowfish key file '" + c +
                         "/storage/private_key.bin'. (It is a symbolic link, and the host follows "
                         "no link to its files.)"});
      }},
-    {"DUID file a link to another file",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         fs::create_symlink(c + "/victim", c + "/storage/server.duid");
-         own(c + "/storage/server.duid", uid, 0);
-         return "";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("DUID file", c + "/storage/server.duid", kLink)});
-     }},
-    {"sync folder a link to another folder",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         folderOf(c + "/elsewhere", uid, 0700);
-         fs::create_directory_symlink(c + "/elsewhere", c + "/storage/sync");
-         own(c + "/storage/sync", uid, 0);
-         return "";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("sync folder", c + "/storage/sync", kLink)});
-     }},
-    {"known peers' folder a link to another folder",
-     [](const std::string& c, uid_t uid) {
-         folderOf(c + "/storage", uid, 0700);
-         folderOf(c + "/elsewhere", uid, 0700);
-         fs::create_directory_symlink(c + "/elsewhere", c + "/storage/sync.known");
-         own(c + "/storage/sync.known", uid, 0);
-         return "";
-     },
-     [](const std::string& c, uid_t) {
-         return failed({refused("sync folder", c + "/storage/sync.known", kLink)});
-     }},
+    linkPlanted("DUID file a link to another file", "server.duid", "DUID file", "victim"),
+    linkPlanted("sync folder a link to another folder", "sync", "sync folder", "elsewhere"),
+    linkPlanted("known peers' folder a link to another folder", "sync.known", "sync folder",
+                "elsewhere"),
     {"plug-ins folder 0777",
      [](const std::string& c, uid_t) {
          ::chmod((c + "/plugins").c_str(), 0777);

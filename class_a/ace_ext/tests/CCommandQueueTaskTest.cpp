@@ -26,11 +26,7 @@ using namespace qel;
 
 namespace {
 
-using qel::test::expectFailure;
-using qel::test::FunctionCommand;
-using qel::test::kHangGuard;
-using qel::test::ResultCommand;
-using qel::test::TaskController;
+using namespace qel::test;
 using CommandPtr = qel::CICommandQueueTask::CommandPtr;
 
 bool waitFor(qel::CMREvent& event) {

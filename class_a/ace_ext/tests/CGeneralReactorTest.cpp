@@ -25,10 +25,7 @@
 #include <vector>
 
 using qel::CSTReactor;
-using qel::test::expectFailure;
-using qel::test::Pipe;
-using qel::test::RecordingHandler;
-using qel::test::Upcall;
+using namespace qel::test;
 
 namespace {
 

@@ -16,10 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-using qel::test::kGuard;
-using qel::test::RecordingHandler;
-using qel::test::SlowTimer;
-using qel::test::Upcall;
+using namespace qel::test;
 
 namespace {
 

@@ -11,10 +11,7 @@
 #include <vector>
 
 using qel::CSTReactorRegistration;
-using qel::test::expectFailure;
-using qel::test::Pipe;
-using qel::test::RecordingHandler;
-using qel::test::Upcall;
+using namespace qel::test;
 
 namespace {
 

@@ -10,8 +10,7 @@
 using qel::CPollReactorHandleSet;
 using qel::CPollReactorWaitPolicy;
 using qel::CSTReactorRegistration;
-using qel::test::Pipe;
-using qel::test::RecordingHandler;
+using namespace qel::test;
 
 namespace {
 

@@ -21,8 +21,7 @@
 
 namespace {
 
-using qel::test::kHangGuard;
-using qel::test::TaskController;
+using namespace qel::test;
 
 // Runs a function for each timer that expires, with the timer's argument.
 class TimerHandler : public ACE_Event_Handler {

@@ -16,11 +16,7 @@
 using namespace qel;
 
 using qel::CExpEval;
-using qel::test::call;
-using qel::test::evaluate;
-using qel::test::expectFailure;
-using qel::test::text;
-using qel::test::ValueCase;
+using namespace qel::test;
 
 namespace {
 

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 using qel::CExpEval;
-using qel::test::call;
-using qel::test::evaluate;
-using qel::test::text;
-using qel::test::ValueCase;
+using namespace qel::test;
 
 namespace {
 

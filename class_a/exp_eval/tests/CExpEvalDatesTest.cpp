@@ -11,8 +11,7 @@
 using namespace qel;
 
 using qel::CExpEval;
-using qel::test::evaluate;
-using qel::test::ValueCase;
+using namespace qel::test;
 
 namespace {
 

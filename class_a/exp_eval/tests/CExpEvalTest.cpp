@@ -15,9 +15,7 @@ using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::COperator;
 using qel::CVariant;
-using qel::test::evaluate;
-using qel::test::expectFailure;
-using qel::test::postfixOf;
+using namespace qel::test;
 
 namespace {
 

@@ -13,8 +13,7 @@ using namespace qel;
 using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::CVariant;
-using qel::test::evaluate;
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 

@@ -21,9 +21,7 @@ using namespace qel;
 
 namespace {
 
-using qel::test::expectFailure;
-using qel::test::kHangGuard;
-using qel::test::TaskController;
+using namespace qel::test;
 using CommandPtr = qel::CICommandQueueTask::CommandPtr;
 
 class Timeouts : public ACE_Event_Handler {

@@ -22,10 +22,7 @@ using namespace qel;
 
 namespace {
 
-using qel::test::expectFailure;
-using qel::test::FunctionCommand;
-using qel::test::ResultCommand;
-using qel::test::TaskController;
+using namespace qel::test;
 using CommandPtr = qel::CCommandNotify::CommandPtr;
 using Item = qel::CReactorNotify::Item;
 

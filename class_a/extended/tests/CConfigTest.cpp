@@ -14,8 +14,7 @@
 #include <vector>
 
 using qel::CConfig;
-using qel::test::FileSizeLimit;
-using qel::test::TemporaryFolder;
+using namespace qel::test;
 
 namespace {
 

@@ -14,9 +14,7 @@
 using qel::CBlowfish;
 using qel::CException;
 using qel::CHexStore;
-using qel::test::expectFailure;
-using qel::test::TempFolder;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace {
 

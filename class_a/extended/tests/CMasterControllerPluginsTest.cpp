@@ -13,8 +13,7 @@
 
 using namespace qel;
 
-using qel::test::TempFolder;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,7 @@
 using namespace qel;
 
 using qel::CException;
-using qel::test::expectFailure;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace {
 

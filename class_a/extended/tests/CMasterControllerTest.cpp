@@ -24,9 +24,7 @@
 using namespace qel;
 
 using qel::CException;
-using qel::test::expectFailure;
-using qel::test::TempFolder;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace fs = std::filesystem;
 

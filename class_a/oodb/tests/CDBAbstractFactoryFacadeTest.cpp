@@ -22,9 +22,7 @@ using qel::CDBAbstractFactoryFacade;
 using qel::CDBAbstractFactoryThreadFacade;
 using qel::CDBController;
 using qel::CDBException;
-using qel::test::expectFailure;
-using qel::test::MemoryEngine;
-using qel::test::MemoryInstall;
+using namespace qel::test;
 
 /// A registry that only counts its deletion and has no entries.
 class CountingRegistry : public qel::CDBAbstractFactory {

@@ -13,8 +13,7 @@ namespace {
 
 using qel::CDBBaseSession;
 using qel::CDBException;
-using qel::test::expectFailure;
-using qel::test::MemoryPrototype;
+using namespace qel::test;
 
 class BaseSession : public qel::test::EngineFixture {};
 

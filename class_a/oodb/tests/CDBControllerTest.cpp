@@ -16,9 +16,7 @@ namespace {
 
 using qel::CDBController;
 using qel::CDBDatabaseProxyI;
-using qel::test::expectFailure;
-using qel::test::MemoryEngine;
-using qel::test::MemoryInstall;
+using namespace qel::test;
 
 int count(const MemoryEngine& engine, const std::string& call) {
     int n = 0;

@@ -12,8 +12,7 @@ namespace {
 
 using qel::CDBDatabaseProxyI;
 using qel::CDBDatabaseProxyPtr;
-using qel::test::MemoryDatabase;
-using qel::test::MemoryEngine;
+using namespace qel::test;
 
 /// A proxy that answers a native Firebird object.
 class FirebirdLike : public MemoryDatabase {

@@ -25,9 +25,7 @@ using qel::CDBClonePtr;
 using qel::CDBEnginePrototype;
 using qel::CDBFieldType;
 using qel::CDBResultClone;
-using qel::test::CountedRecord;
-using qel::test::MemoryPrototype;
-using qel::test::MemoryVisitor;
+using namespace qel::test;
 
 class Progress : public qel::CDBVisitProgress {
 public:

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace qel;
-using qel::test::expectFailure;
-using qel::test::MemoryBlob;
-using qel::test::MemoryBlobMap;
+using namespace qel::test;
 
 TEST(CDBLargeBlobMap, AnEmptyEntryIsNoBlob) {
     MemoryBlobMap map;

@@ -17,8 +17,7 @@ using qel::CDBFieldType;
 using qel::CDBNumericContext;
 using qel::CDBResultClone;
 using qel::CException;
-using qel::test::expectFailure;
-using qel::test::MemoryField;
+using namespace qel::test;
 
 class NumericContext : public qel::test::EngineFixture {
 protected:

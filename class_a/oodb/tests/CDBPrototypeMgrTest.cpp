@@ -20,9 +20,7 @@ using qel::CDBClonePtr;
 using qel::CDBException;
 using qel::CDBPrototypeMgr;
 using qel::CDBResultClone;
-using qel::test::expectFailure;
-using qel::test::MemoryPrototype;
-using qel::test::MemoryVisitor;
+using namespace qel::test;
 
 class PrototypeMgr : public qel::test::EngineFixture {
 protected:

@@ -14,9 +14,7 @@
 #include <string>
 
 using namespace qel;
-using qel::test::CountedRecord;
-using qel::test::MemoryBlob;
-using qel::test::MemoryBlobMap;
+using namespace qel::test;
 
 namespace {
 

@@ -16,9 +16,7 @@
 namespace {
 
 using qel::CDBTimeOutMgr;
-using qel::test::expectFailure;
-using qel::test::MemoryAccessor;
-using qel::test::MemoryEngine;
+using namespace qel::test;
 
 /// A task that never starts.
 class DeadTask : public CDBTimeOutMgr::Task {

@@ -17,8 +17,7 @@ namespace {
 using qel::CDBException;
 using qel::CDBTransNotify;
 using qel::CDBTransParam;
-using qel::test::expectFailure;
-using qel::test::MemoryTransaction;
+using namespace qel::test;
 
 class Transaction : public qel::test::EngineFixture {
 protected:

@@ -26,10 +26,7 @@ using qel::CDBFieldInterface;
 using qel::CDBFieldType;
 using qel::CDBRecordAccess;
 using qel::CDBResultClone;
-using qel::test::expectFailure;
-using qel::test::MemoryField;
-using qel::test::MemoryPrototype;
-using qel::test::MemoryVisitor;
+using namespace qel::test;
 
 class TransactionVisitor : public qel::test::EngineFixture {
 protected:

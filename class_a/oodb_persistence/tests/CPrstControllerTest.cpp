@@ -12,8 +12,7 @@
 #include <string>
 
 using namespace qel;
-using qel::test::expectFailure;
-using qel::test::RecordingFacade;
+using namespace qel::test;
 
 namespace {
 

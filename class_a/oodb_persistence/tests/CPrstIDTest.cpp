@@ -13,8 +13,7 @@
 #include <vector>
 
 using namespace qel;
-using qel::test::CountedRecord;
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 

@@ -11,9 +11,7 @@
 namespace {
 
 using qel::CPrstID;
-using qel::test::expectFailure;
-using qel::test::PrstTestRecord;
-using qel::test::TestSession;
+using namespace qel::test;
 
 using Link = qel::CPrstLinkUserClassPtr<PrstTestRecord, TestSession>;
 using Ptr = Link::Owning;

@@ -13,10 +13,7 @@ namespace {
 
 using qel::CPrstID;
 using qel::CPrstSimpleID;
-using qel::test::CountingPrototype;
-using qel::test::expectFailure;
-using qel::test::PrstTestRecord;
-using qel::test::TestSession;
+using namespace qel::test;
 using Factory = qel::CPrstUserClassFactory<PrstTestRecord, TestSession>;
 
 /// A concrete class registered through the factory's own registration.

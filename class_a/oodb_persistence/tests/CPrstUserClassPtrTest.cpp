@@ -20,11 +20,7 @@ using qel::CAccessRights;
 using qel::CPrstID;
 using qel::CPrstSimpleID;
 using qel::CSecurityStrategy;
-using qel::test::CountingPrototype;
-using qel::test::expectFailure;
-using qel::test::PrstTestRecord;
-using qel::test::TestSession;
-using qel::test::tokenOf;
+using namespace qel::test;
 
 using Ptr = qel::CPrstUserClassPtr<PrstTestRecord, qel::CSTInvasiveOwnerPolicy,
                                    qel::CSecuredNoMethodLockPolicy, qel::CNoObjectLockPolicy,

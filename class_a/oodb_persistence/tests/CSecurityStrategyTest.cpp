@@ -11,10 +11,7 @@ namespace {
 using qel::CAccessRights;
 using qel::CSecuredAccess;
 using qel::CSecurityStrategy;
-using qel::test::expectFailure;
-using qel::test::PrstPlainRecord;
-using qel::test::PrstTestRecord;
-using qel::test::tokenOf;
+using namespace qel::test;
 
 struct DeviceCase {
     const char* name;

@@ -21,19 +21,7 @@ using qel::CEndpoint;
 using qel::CException;
 using qel::CExNoResponse;
 using qel::CRConsoleClient;
-using qel::test::blockDecrypt;
-using qel::test::blockEncrypt;
-using qel::test::Bytes;
-using qel::test::cbcEncrypt;
-using qel::test::expectFailure;
-using qel::test::loginKey;
-using qel::test::LoginScript;
-using qel::test::PeerSocket;
-using qel::test::QueryPeer;
-using qel::test::serveLogin;
-using qel::test::StreamPeer;
-using qel::test::toBytes;
-using qel::test::toText;
+using namespace qel::test;
 
 namespace {
 

@@ -13,9 +13,7 @@ using qel::CAccessRights;
 using qel::CDomainID;
 using qel::CTableRightsEntry;
 using qel::CUserAccessToken;
-using qel::test::expectFailure;
-using qel::test::SecuredRecord;
-using qel::test::tokenOf;
+using namespace qel::test;
 
 namespace {
 

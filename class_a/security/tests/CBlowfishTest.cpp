@@ -26,9 +26,7 @@
 using qel::CBlowfish;
 using qel::CException;
 using qel::CHexStore;
-using qel::test::expectFailure;
-using qel::test::FileSizeLimit;
-using qel::test::TemporaryFolder;
+using namespace qel::test;
 
 namespace {
 

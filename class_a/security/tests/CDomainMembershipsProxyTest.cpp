@@ -11,8 +11,7 @@ using qel::CAccessRights;
 using qel::CDomainID;
 using qel::CDomainMembershipsProxy;
 using qel::CUserAccessToken;
-using qel::test::SecuredRecord;
-using qel::test::tokenOf;
+using namespace qel::test;
 
 namespace {
 

@@ -10,8 +10,7 @@
 
 using qel::CHexStore;
 using qel::CMD5Context;
-using qel::test::bytesOf;
-using qel::test::upper;
+using namespace qel::test;
 
 namespace {
 

@@ -12,8 +12,7 @@
 
 using qel::CHexStore;
 using qel::CSHA1Context;
-using qel::test::bytesOf;
-using qel::test::upper;
+using namespace qel::test;
 
 namespace {
 

@@ -112,8 +112,7 @@ using qel::CAccessRights;
 using qel::CSecuredAccess;
 using qel::CSecuredNoMethodLockPolicy;
 using qel::CUserAccessToken;
-using qel::test::expectFailure;
-using qel::test::tokenOf;
+using namespace qel::test;
 using Strategy = qel::CSecurityStrategy<PolicyRecord>;
 
 template <template <class> class Owner>

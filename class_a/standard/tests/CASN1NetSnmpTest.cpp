@@ -19,8 +19,7 @@ using namespace qel;
 
 namespace {
 
-using qel::test::Bytes;
-using qel::test::hex;
+using namespace qel::test;
 
 // Runs an encoder over a buffer of `room` octets and returns what it wrote.
 template <class F> Bytes encode(F&& build, size_t room = 2048) {

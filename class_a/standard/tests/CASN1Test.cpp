@@ -16,12 +16,10 @@
 
 using namespace qel;
 
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 
-using qel::test::Bytes;
-using qel::test::hex;
 
 // A failure expected by its texts; an empty message means success.
 struct Failure {

@@ -18,13 +18,10 @@ using namespace qel;
 
 using qel::CIPAddress;
 using qel::CVariant;
-using qel::test::describe;
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 
-using qel::test::Bytes;
-using qel::test::hex;
 
 Bytes fromHex(const std::string& text) { return qel::test::hexBytes(text); }
 

@@ -18,8 +18,7 @@ namespace {
 using qel::CEndpoint;
 using qel::CIPAddress;
 using qel::CSockDgram;
-using qel::test::expectFailure;
-using qel::test::loopbackUsable;
+using namespace qel::test;
 
 // Long enough never to cut a loopback delivery short; reached only when a test fails.
 const ACE_Time_Value kPatience(10);

@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 using qel::CDirEnt;
 using qel::CException;
 using qel::CStat;
-using qel::test::asUnprivileged;
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 

@@ -11,8 +11,7 @@
 using namespace qel;
 
 using qel::CVariant;
-using qel::test::describe;
-using qel::test::expectFailure;
+using namespace qel::test;
 
 namespace {
 

@@ -715,10 +715,10 @@ bool CDHCP6Packet::_writeFields(COption& store, const HeaderLayout& layout, unsi
     for (size_t i = 0; i < fieldCount; ++i) {
         if (space < widths[i]) {
             if (depth < 0)
-                QEL_THROW(qel::CException, "CDHCP6Packet::_writeMessage",
+                QEL_THROW(qel::CException, "CDHCP6Packet::_writeFields",
                           qel::CMessage("Cannot serialize dhcpv6 packet."),
                           qel::CMessage("No room is left for the message header."));
-            QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
+            QEL_THROW(qel::CException, "CDHCP6Packet::_writeFields",
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the header of relay layer %1.")
                           << static_cast<unsigned>(depth));

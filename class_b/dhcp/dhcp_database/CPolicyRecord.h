@@ -41,7 +41,6 @@ public:
     void setDescription(const std::string& text) { _description.value(text); }
     /// The store of the policy's options ("policy-options", lines "option ...").
     const COptionPtr& options() const { return _options.value(); }
-    CPrstAttrPtr<COptionPtr>& optionsAttr() { return _options; }
 
     void _set(const qel::CStringMap& map);
     void string(const std::string& text) override;

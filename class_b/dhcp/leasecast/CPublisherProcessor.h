@@ -29,8 +29,6 @@ public:
     /// The records of the current or last file the peer answered, stale ones included; a
     /// refused one and those after it are not counted.
     uint64_t count() const { return _count; }
-    /// Of them, the changes made elsewhere that the peer already held (judged stale).
-    uint64_t heldAlready() const { return _heldAlready; }
     /// Whether the record's "_event_server" names another server than the given index.
     static bool madeElsewhere(const std::string& record, int32_t ownIndex);
 

@@ -54,7 +54,6 @@ public:
     /// The folder of a peer's logs below the sync folder.
     std::string peerFolder(const CReplicatePeerInfo& peer) const;
     const std::map<int32_t, CWriterTarget>& targets() const { return _targets; }
-    bool hasPublisher(int32_t peerId) const { return _publishers.count(peerId) != 0; }
     /// The peers as other threads may ask about them, kept in step with the targets.
     const CWriterPeerSet& peerSet() const { return _peerSet; }
 

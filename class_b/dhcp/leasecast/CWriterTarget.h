@@ -58,7 +58,6 @@ public:
     void discard();
     /// The number the working log takes when it is closed; -1 before the first open.
     int32_t version() const { return _log.version(); }
-    CProtocolFamily lastFamily() const { return _lastFamily; }
     /// Records and bytes written to the working log since it was opened, those gathered too.
     uint64_t records() const { return _records; }
     uint64_t bytes() const { return _bytes; }

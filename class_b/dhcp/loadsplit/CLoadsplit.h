@@ -36,7 +36,6 @@ public:
     const CHexStore& getHashData(const CDHCPQueryContext& query) const;
 
     void setServeAllFlag(bool serveAll) { _serveAll.store(serveAll, std::memory_order_relaxed); }
-    bool serveAllFlag() const { return _serveAll.load(std::memory_order_relaxed); }
     const CHexStore& localHba() const { return _localHba; }
     const CHexStore& pairHba() const { return _pairHba; }
     uint32_t delayedService() const { return _threshold; }

@@ -42,7 +42,6 @@ public:
     void registerBlock(const BlockPtr& block);
     /// An absent block changes nothing.
     void deregisterBlock(const BlockPtr& block);
-    size_t blockCount() const { return _blocks.size(); }
 
     /// Adds every registered block into the sample under its own spec, its spec with number
     /// -1, "total" with number -1, and the same two for family 1. Each block is read once, so

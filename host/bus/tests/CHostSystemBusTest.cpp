@@ -28,10 +28,7 @@ using qel::CAppEvent;
 using qel::CGeneralPtr;
 using qel::CISystemBusSubscriber;
 using qel::host::CHostSystemBus;
-using qel::test::expectFailure;
-using qel::test::FunctionCommand;
-using qel::test::kHangGuard;
-using qel::test::TaskController;
+using namespace qel::test;
 
 namespace {
 

@@ -14,8 +14,7 @@
 
 using qel::CHexStore;
 using qel::host::CServerDuid;
-using qel::test::TemporaryFolder;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace {
 

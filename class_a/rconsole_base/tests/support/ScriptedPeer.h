@@ -66,15 +66,6 @@ inline Bytes cbcEncrypt(const std::string& key, const Bytes& data) {
     return out;
 }
 
-inline Bytes cbcDecrypt(const std::string& key, const Bytes& data) {
-    const BF_KEY schedule = opensslKey(key);
-    unsigned char iv[8] = {};
-    Bytes out(data.size());
-    BF_cbc_encrypt(data.data(), out.data(), static_cast<long>(data.size()), &schedule, iv,
-                   BF_DECRYPT);
-    return out;
-}
-
 /// Every 8-byte block on its own, the length padded with zeros to whole blocks.
 inline Bytes blockEncrypt(const std::string& key, Bytes data) {
     data.resize(std::max<size_t>(8, (data.size() + 7) / 8 * 8), 0);

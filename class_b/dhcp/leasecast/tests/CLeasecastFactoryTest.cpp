@@ -27,9 +27,7 @@ using namespace qel;
 
 using leasecast::test::CLeasecastFactoryProbe;
 using leasecast::test::StorageFixture;
-using qel::test::expectFailure;
-using qel::test::FakeContext;
-using qel::test::FakeSystemBus;
+using namespace qel::test;
 
 namespace {
 

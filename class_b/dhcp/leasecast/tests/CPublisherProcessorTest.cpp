@@ -18,11 +18,7 @@
 using namespace qel;
 
 using leasecast::test::StorageFixture;
-using qel::test::LoginScript;
-using qel::test::PeerSocket;
-using qel::test::QueryPeer;
-using qel::test::serveLogin;
-using qel::test::StreamPeer;
+using namespace qel::test;
 
 namespace {
 

@@ -29,9 +29,7 @@ using namespace qel;
 using leasecast::test::noPublisher;
 using leasecast::test::CLeasecastFactoryProbe;
 using leasecast::test::StorageFixture;
-using qel::test::FakeContext;
-using qel::test::FakePeerSource;
-using qel::test::FakeSystemBus;
+using namespace qel::test;
 
 namespace fs = std::filesystem;
 

@@ -39,10 +39,7 @@ using leasecast::test::noPublisher;
 using leasecast::test::StorageFixture;
 using qel::CAppEvent;
 using qel::CGeneralPtr;
-using qel::test::FakeContext;
-using qel::test::FakePeerSource;
-using qel::test::FakeSystemBus;
-using qel::test::RecordingNotifier;
+using namespace qel::test;
 
 namespace {
 

@@ -21,11 +21,7 @@ using qel::CLoadsplit;
 using qel::CLoadsplitFactory;
 using qel::CPearsonHash;
 using qel::LoadsplitPtr;
-using qel::test::expectFailure;
-using qel::test::FamilyContext;
-using qel::test::hbaText;
-using qel::test::hbaTextWithout;
-using qel::test::TestController;
+using namespace qel::test;
 
 namespace {
 
