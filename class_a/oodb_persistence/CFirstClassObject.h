@@ -22,6 +22,8 @@ namespace qel {
 /// new record gets its id on its first commit, as soon as the database has given it its key;
 /// an id set from outside is checked and moves the table's sequence past its key. The internal
 /// forms run with the owner's internal flag set, which is cleared on every path. One thread.
+/// The members are in CFirstClassObject.inl, compiled once per record class where the class
+/// declares its instantiation.
 template <class T>
 class CFirstClassObject : public CIPersistentObject<T> {
     using Base = CIPersistentObject<T>;
@@ -69,57 +71,24 @@ public:
     /// its id, written at once. One transaction holds every record the commit writes: a key
     /// whose id leaves 32 bits fails the commit with CPrstException<11>, and then, as after any
     /// failure, no row is left and the record keeps no key, id or time of the commit.
-    void commit(int32_t argument, int32_t mode) override {
-        CPrstCommitWork work(this->isPersistent() ? this->parentSession() : nullptr,
-                             this->tableName());
-        _stampIfModified();
-        const int32_t reserved = _reserveOID();
-        CPrstUserBase::commit(argument, mode);
-        _takeOID(argument, mode, reserved);
-        work.done();
-    }
-    void refresh(int32_t argument, int32_t mode) override {
-        CPrstUserBase::refresh(argument, mode);
-        this->_afterReload();
-    }
-    void rollback(int32_t argument, int32_t mode) override {
-        CPrstUserBase::rollback(argument, mode);
-        this->_afterReload();
-    }
+    void commit(int32_t argument, int32_t mode) override;
+    void refresh(int32_t argument, int32_t mode) override;
+    void rollback(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return _levelClassName; }
     /// Creates or loads the records; a stored record without an id gets the id of its key.
-    void _postConstruction(int32_t flag) override {
-        CPrstUserBase::_postConstruction(flag);
-        if (oid() == -1 && _sequenceNumber() >= 0)
-            _oid.value(makeOID(_sequenceNumber()));
-    }
+    void _postConstruction(int32_t flag) override;
 
     /// Names the object by its id: kind 2 (by key), key field "OID".
-    virtual CGeneralPtr<CQuerySpec> querySpec() const {
-        CGeneralPtr<CQuerySpec> spec(new CQuerySpec(2));
-        spec->names() << oidColumnName();
-        spec->values().pushl(oid());
-        return spec;
-    }
+    virtual CGeneralPtr<CQuerySpec> querySpec() const;
     virtual void setModTime(const CTimeT& time) { _modTime.value(time); }
     virtual CTimeT modTime() const { return _modTime.value(); }
     /// An id from outside: it must be a valid id (CPrstOID::checked) before it moves the
     /// table's sequence or is taken; a refused id changes nothing.
     virtual void setOID(int64_t oid) { _oid.value(_advanceSequence(oid)); }
     virtual int32_t oid() const { return _oid.value(); }
-    virtual void commitInternal() {
-        _stampIfModified();
-        const Internal internal(*this);
-        CPrstUserBase::commit(kPrstArgument, kPrstDBMode);
-    }
-    virtual void rollbackInternal() {
-        const Internal internal(*this);
-        this->rollback(kPrstArgument, kPrstDBMode);
-    }
-    virtual void refreshInternal() {
-        const Internal internal(*this);
-        this->refresh(kPrstArgument, kPrstDBMode);
-    }
+    virtual void commitInternal();
+    virtual void rollbackInternal();
+    virtual void refreshInternal();
     /// (n + 100) x 16; refused (CPrstException<11>) outside 32 bits.
     virtual int32_t makeOID(int64_t sequence) const { return CPrstOID::make(sequence); }
 
@@ -129,11 +98,7 @@ public:
     int32_t _advanceSequence(int64_t oid) { return CPrstOID::advanceSequence(*this, oid); }
 
     /// The records of class T with the id, at most one; empty when the class's table has none.
-    ObjectListPtr selectByOID(int32_t oid, int32_t mode) {
-        CStringMap arguments(false);
-        arguments.setLong(oidColumnName(), oid);
-        return this->fastSelect(oidTag(), arguments, kPrstInstanceMode, mode, 1);
-    }
+    ObjectListPtr selectByOID(int32_t oid, int32_t mode);
 
     bool stampsModTime() const { return _stamp; }
     void setStampsModTime(bool stamp) { _stamp = stamp; }
@@ -171,37 +136,12 @@ private:
         CPrstUserBase& _object;
     };
 
-    void _stampIfModified() {
-        if (!_stamp || !this->isModified())
-            return;
-        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this),
-                              [this, old = _modTime.value()] { _modTime.value(old); });
-        // A record's times never go backwards.
-        setModTime(CTimeT::nowAfter(_modTime.value()));
-    }
+    void _stampIfModified();
     /// A new object whose key the facade reserves has its id before its records are written;
     /// returns the key (0: none reserved).
-    int32_t _reserveOID() {
-        if (oid() != -1 || this->isDeleted() || !this->isPersistent() || _sequenceNumber() >= 0)
-            return 0;
-        const int32_t key = this->_reserveKey();
-        if (key <= 0)
-            return 0;
-        _oid.value(makeOID(key));
-        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this), [this] { _oid.value(-1); });
-        return key;
-    }
+    int32_t _reserveOID();
     /// The id of the key the records were stored with, written now unless it was reserved.
-    void _takeOID(int32_t argument, int32_t mode, int32_t reserved) {
-        if (this->isDeleted() || _sequenceNumber() < 0)
-            return;
-        if (oid() != -1 && (reserved <= 0 || _sequenceNumber() == reserved))
-            return;
-        _oid.value(makeOID(_sequenceNumber()));
-        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this), [this] { _oid.value(-1); });
-        const Internal internal(*this);
-        CPrstUserBase::commit(argument, mode);
-    }
+    void _takeOID(int32_t argument, int32_t mode, int32_t reserved);
 
     std::string _levelClassName{firstClassName()};
     CPrstAttr<CTimeT> _modTime{modTimeColumnName(), CDBFieldType::dbTypeTimeStamp(),

@@ -24,7 +24,8 @@ namespace qel {
 /// length of the call; the prototype registered for the object's class name does the work, so
 /// a selection through a base class yields objects of the derived classes. Selections return a
 /// new list that the caller owns with every object in it. The object keeps nothing between
-/// calls but its table name. One thread.
+/// calls but its table name. One thread. The members are in CIPersistentObject.inl, compiled
+/// once per record class where the class declares its instantiation.
 template <class T> class CIPersistentObject : public CPrstUserBase {
 public:
     using Factory = CPrstUserClassFactory<T>;
@@ -62,126 +63,40 @@ public:
 
     /// The untyped entry of the base; the typed loads below do the work.
     void load() override {}
-    virtual T* loadEntry(int32_t key) { return load(key); }
+    virtual T* loadEntry(int32_t key);
 
     virtual uint32_t selectCount(const std::string& where, const std::string& constraint,
-                                 int32_t mode, int32_t depth) {
-        return _factory().selectCount(userClassName(), CPrstSimpleID(_prototype(), -1), where,
-                                      constraint, depth, _self(), mode);
-    }
+                                 int32_t mode, int32_t depth);
     /// The first page, topped up to the page size while the query wants more. Null only when
     /// no list could be made.
-    virtual ObjectListPtr query(CIQuery& q) {
-        q.onStart();
-        ObjectListPtr list = select(q.whereText(), q.arguments(), q.mode(), q.limit(),
-                                    q.pageSize());
-        if (list == nullptr)
-            list = std::make_unique<ObjectList>();
-        if (list->empty()) {
-            q.onNoRows();
-            q.afterNoRows();
-        } else {
-            q.setPosition(static_cast<int32_t>(list->size()), _lastKey(*list));
-        }
-        q.setStarted();
-        const auto rows = static_cast<int32_t>(list->size());
-        // A page that is full already gets nothing more (a count of -1 would be a whole page).
-        if (q.wantMore(rows) && q.pageSize() - rows > 0) {
-            ObjectListPtr more = queryNext(q, q.pageSize() - rows);
-            if (more != nullptr) {
-                list->insert(list->end(), more->begin(), more->end());
-                more->clear();
-            }
-        }
-        return list;
-    }
+    virtual ObjectListPtr query(CIQuery& q);
     virtual ObjectListPtr select(const std::string& where, const CPrstSelectArgs& args,
-                                 int32_t mode, int32_t depth, int32_t pageSize) {
-        return _factory().select(userClassName(), CPrstSimpleID(_prototype(), -1), where, args,
-                                 depth, _self(), mode, pageSize);
-    }
+                                 int32_t mode, int32_t depth, int32_t pageSize);
     /// The next page of the query (count -1: its page size); an exhausted query that restarts
     /// gives its first page again.
-    virtual ObjectListPtr queryNext(CIQuery& q, int32_t count) {
-        if (count == -1)
-            count = q.pageSize();
-        if (!q.isStarted())
-            return query(q);
-        ObjectListPtr list = selectNext(count);
-        if (list != nullptr && !list->empty()) {
-            q.setPosition(static_cast<int32_t>(list->size()), _lastKey(*list));
-            return list;
-        }
-        if (q.restartWhenExhausted()) {
-            _deleteAll(list);
-            return query(q);
-        }
-        return list;
-    }
-    virtual ObjectListPtr selectNext(int32_t count) {
-        return _factory().selectNext(userClassName(), _self(), count);
-    }
+    virtual ObjectListPtr queryNext(CIQuery& q, int32_t count);
+    virtual ObjectListPtr selectNext(int32_t count);
     /// The stored object of the key at this object's class level; this object stays as it is.
-    virtual T* load(int32_t key) {
-        return loadByID(CPrstID(userClassName(), id().isMultiLevel(),
-                                CPrstSimpleID(_prototype(), key)),
-                        nullptr);
-    }
+    virtual T* load(int32_t key);
     /// Without a target a new instance of the concrete class is made, and deleted when the
     /// prototype fails.
-    virtual T* loadByID(const CPrstID& identity, T* target) {
-        std::unique_ptr<T> made;
-        if (target == nullptr) {
-            made.reset(_newInstance(identity, isPersistent()));
-            target = made.get();
-        }
-        T* result = _factory().create(userClassName(), identity, target);
-        (void)made.release();
-        return result;
-    }
+    virtual T* loadByID(const CPrstID& identity, T* target);
     /// A new object with new records; one made here starts with instance mode 0.
-    virtual T* createNew(T* target) {
-        std::unique_ptr<T> made;
-        if (target == nullptr) {
-            made.reset(_newInstance(isPersistent()));
-            made->setInstanceMode(0);
-            target = made.get();
-        }
-        T* result = _factory().createNew(userClassName(), _prototype(), 0, target);
-        (void)made.release();
-        return result;
-    }
+    virtual T* createNew(T* target);
     /// A new object of the concrete class for the identity, with this object's instance mode.
     virtual T* _newInstance(const CPrstID& identity, bool persistent) = 0;
     /// A new object of the concrete class without records.
     virtual T* _newInstance(bool persistent) = 0;
 
-    virtual ObjectListPtr selectAllGeneric(int32_t count, int32_t instanceMode, int32_t mode) {
-        return fastSelect(allTag(), CStringMap(false), instanceMode, mode, count);
-    }
+    virtual ObjectListPtr selectAllGeneric(int32_t count, int32_t instanceMode, int32_t mode);
     /// The record with the smallest key, or null.
-    virtual T* selectFirst(int32_t mode) {
-        return _first(fastSelect(CDBTagNames::selectPkLowerBound(), CStringMap(false),
-                                 kPrstInstanceMode, mode, CPrstController::defaultBatchSize));
-    }
-    virtual T* selectLast(int32_t mode) {
-        return _first(fastSelect(CDBTagNames::selectPkUpperBound(), CStringMap(false),
-                                 kPrstInstanceMode, mode, CPrstController::defaultBatchSize));
-    }
-    virtual T* selectByKey(int32_t key, int32_t mode) {
-        CStringMap arguments(false);
-        arguments.setLong("PK", key);
-        return _first(fastSelect(CDBTagNames::selectWithPrimaryKey(), arguments, kPrstInstanceMode,
-                                 mode, CPrstController::defaultBatchSize));
-    }
+    virtual T* selectFirst(int32_t mode);
+    virtual T* selectLast(int32_t mode);
+    virtual T* selectByKey(int32_t key, int32_t mode);
     /// Runs the named statement on the class's table; the instance mode stays with this object
     /// and passes to the objects it makes.
     virtual ObjectListPtr fastSelect(const std::string& tag, const CStringMap& arguments,
-                                     int32_t instanceMode, int32_t mode, int32_t count) {
-        setInstanceMode(instanceMode);
-        return _factory().fastSelect(userClassName(), tag, _prototype(), id().simpleID(),
-                                     arguments, _self(), count, mode, 2);
-    }
+                                     int32_t instanceMode, int32_t mode, int32_t count);
     /// The same with instance mode 0.
     ObjectListPtr fastSelect(const std::string& tag, const CStringMap& arguments, int32_t mode,
                              int32_t count) {
@@ -190,16 +105,9 @@ public:
     /// The records fastSelect would make objects of, in their order, for a reader that needs
     /// a few columns and not the objects.
     void fastSelectRecords(const std::string& tag, const CStringMap& arguments, int32_t mode,
-                           int32_t count, CDBRecordBatch& records) {
-        _factory().fastSelectRecords(userClassName(), tag, _prototype(), arguments, count, mode, 2,
-                                     records);
-    }
-    void fastSelectNextRecords(int32_t count, CDBRecordBatch& records) {
-        _factory().fastSelectNextRecords(userClassName(), count, records);
-    }
-    virtual ObjectListPtr fastSelectNext(int32_t count) {
-        return _factory().fastSelectNext(userClassName(), id().simpleID(), _self(), count);
-    }
+                           int32_t count, CDBRecordBatch& records);
+    void fastSelectNextRecords(int32_t count, CDBRecordBatch& records);
+    virtual ObjectListPtr fastSelectNext(int32_t count);
 
     /// The statement that reads every record of the class.
     static const std::string& allTag() {
@@ -209,21 +117,8 @@ public:
 
 protected:
     /// The first object of a list; the others are deleted with the list.
-    static T* _first(ObjectListPtr list) {
-        if (list == nullptr || list->empty())
-            return nullptr;
-        T* first = list->front();
-        list->pop_front();
-        _deleteAll(list);
-        return first;
-    }
-    static void _deleteAll(ObjectListPtr& list) {
-        if (list == nullptr)
-            return;
-        for (T* object : *list)
-            delete object;
-        list->clear();
-    }
+    static T* _first(ObjectListPtr list);
+    static void _deleteAll(ObjectListPtr& list);
 
 private:
     Factory _factory() const { return Factory(parentSession()); }

@@ -26,6 +26,8 @@ namespace qel {
 /// Access control is inert as built here: a new secured-object record has every right and no
 /// strategy lowers them, so the check refuses only what code restricted itself. Peers and the
 /// console are checked where they connect; this check is not the protection against them.
+/// The members are in CPersistentSecuredObject.inl, compiled once per record class where the
+/// class declares its instantiation.
 template <class T>
 class CPersistentSecuredObject : public CFirstClassObject<T> {
     using Base = CFirstClassObject<T>;
@@ -68,57 +70,15 @@ public:
 
     /// Refused (CSecurityException, "Access denied.") for a changed or removed object whose
     /// record lacks the write right; nothing is written then.
-    void commit(int32_t argument, int32_t mode) override {
-        if (!rights().allows(CAccessRights::Write) && (this->isModified() || this->isDeleted()))
-            throwException<CSecurityException>(QEL_SITE, typeName<decltype(this)>(),
-                                               "CPersistentSecuredObject::commit",
-                                               CMessage("Cannot commit record %1 of class %2.")
-                                                   << this->oid() << this->userClassName(),
-                                               CMessage("Access denied."), CException::Error, this);
-        const int32_t key = this->id().simpleID().pk();
-        // A new object's key is reserved before its records are written where the facade can,
-        // so that its domain entries, written with the secured record before it, name it at
-        // once.
-        const int32_t reserved =
-            key < 0 && !this->isDeleted() && this->isPersistent() ? this->_reserveKey() : 0;
-        if (!this->isDeleted())
-            _record()._passToMemberships(reserved > 0 ? reserved : key,
-                                         this->id().simpleID().prototype());
-        Base::commit(argument, mode);
-        // Else a new object has its key only now: its domain entries name the row again, so
-        // that domain filters find it.
-        const int32_t stored = this->id().simpleID().pk();
-        if (key < 0 && stored >= 0 && stored != reserved && !this->isDeleted()) {
-            _record()._passToMemberships(stored, this->id().simpleID().prototype());
-            Base::commit(argument, mode);
-        }
-    }
+    void commit(int32_t argument, int32_t mode) override;
 
     /// An object made new by a class prototype (its main key -1) that holds no secured-object
     /// record yet gets a new one before its records are made.
-    void _postConstruction(int32_t flag) override {
-        if (this->_sequenceNumber() < 0 && _secured.pointer().get() == nullptr) {
-            _secured = _newRecord(this->dbSession());
-            _secured.markForCommit();
-        }
-        Base::_postConstruction(flag);
-    }
+    void _postConstruction(int32_t flag) override;
 
     /// The secured-object record loads again, by the key of the records bound next, into the
     /// object that held the last one when nothing else refers to it.
-    void _releaseReferences() override {
-        Base::_releaseReferences();
-        typename Secured::Pointer& pointer = _secured.pointer();
-        CPrstSecuredObjectImpl* held = pointer.get();
-        _spare = nullptr;
-        if (held != nullptr && held->referenceCount() == 1 && pointer.peers().empty() &&
-            held->_reusable()) {
-            _spare = held;
-            held->_releaseReferences();
-        }
-        pointer._unload(_securedID());
-        pointer.setPersistent(true);
-    }
+    void _releaseReferences() override;
 
     CAccessRights rights() const override { return _record().rights(); }
     void setRights(const CAccessRights& rights) override { _record().setRights(rights); }
@@ -146,17 +106,7 @@ public:
     /// The domain keys of a record text: "domains" replaces the memberships (Administrators
     /// stays); without it, when `observersWhenAbsent`, the built-in read-only role (Observers)
     /// is added; then "domains+" adds and "domains-" removes the listed domains.
-    void _setDomains(const CStringMap& map, bool observersWhenAbsent) {
-        CPrstSecuredObjectImpl& record = _record();
-        if (map.exists("domains"))
-            record.string(map.get("domains"));
-        else if (observersWhenAbsent)
-            record.securedMemberships().addMembership(CDomainID::observers(), CDomainID::UserRole);
-        if (map.exists("domains+"))
-            record.addDomains(map.get("domains+"));
-        if (map.exists("domains-"))
-            record.removeDomains(map.get("domains-"));
-    }
+    void _setDomains(const CStringMap& map, bool observersWhenAbsent);
     /// The items of the domain keys present, each key's resolved as `_setDomains` resolves
     /// them; nothing is changed. Throws for the first item that names no domain.
     struct DomainKeys {
@@ -164,98 +114,36 @@ public:
         std::optional<CPrstSecuredObjectImpl::ResolvedDomains> add;
         std::optional<CPrstSecuredObjectImpl::ResolvedDomains> remove;
     };
-    DomainKeys _resolveDomains(const CStringMap& map) const {
-        DomainKeys keys;
-        const CPrstSecuredObjectImpl& record = _record();
-        if (map.exists("domains"))
-            keys.replace = record.resolveDomains(map.get("domains"));
-        if (map.exists("domains+"))
-            keys.add = record.resolveDomains(map.get("domains+"));
-        if (map.exists("domains-"))
-            keys.remove = record.resolveDomains(map.get("domains-"));
-        return keys;
-    }
+    DomainKeys _resolveDomains(const CStringMap& map) const;
     /// As `_setDomains`, with the keys resolved before: the same changes in the same order.
-    void _setDomains(const DomainKeys& keys, bool observersWhenAbsent) {
-        CPrstSecuredObjectImpl& record = _record();
-        if (keys.replace)
-            record.replaceDomains(*keys.replace);
-        else if (observersWhenAbsent)
-            record.securedMemberships().addMembership(CDomainID::observers(), CDomainID::UserRole);
-        if (keys.add)
-            record.addDomains(*keys.add);
-        if (keys.remove)
-            record.removeDomains(*keys.remove);
-    }
+    void _setDomains(const DomainKeys& keys, bool observersWhenAbsent);
 
 protected:
     /// Refuses the commit when a record of the list (all deleted here) other than this one
     /// is found: `what` names the clash ("A domain named 'x'").
     void _refuseTaken(typename Base::ObjectListPtr found, const char* method,
-                      const std::string& what) {
-        bool taken = false;
-        if (found != nullptr)
-            for (T* other : *found) {
-                taken = taken || other->oid() != this->oid();
-                delete other;
-            }
-        if (taken)
-            QEL_THROW(CException, method,
-                      CMessage("Cannot commit record %1 of class %2.")
-                          << this->oid() << this->userClassName(),
-                      CMessage("%1 exists already.") << what);
-    }
+                      const std::string& what);
     /// The map's text; a value with a line break is refused.
     static std::string _checkedText(const CStringMap& map, const char* method,
-                                    const std::string& kind) {
-        for (const auto& [key, value] : map)
-            if (value.find_first_of("\r\n") != std::string::npos)
-                QEL_THROW_STATIC(CException, method,
-                                 CMessage("Cannot write a %1 record as text.") << kind,
-                                 CMessage("The value of '%1' holds a line break.") << key);
-        return map.string();
-    }
+                                    const std::string& kind);
     /// Refuses a text form's value that a record's text cannot carry (a line break, a NUL
     /// byte), so that what is stored can always be written as text again.
     static void _refuseUnwritable(const CStringMap& map, const char* method,
-                                  const std::string& failure) {
-        for (const auto& [key, value] : map) {
-            const char* held = value.find_first_of("\r\n") != std::string::npos ? "a line break"
-                               : value.find('\0') != std::string::npos          ? "a NUL byte"
-                                                                                 : nullptr;
-            if (held != nullptr)
-                QEL_THROW_STATIC(CException, method, CMessage(failure),
-                                 CMessage("The value of '%1' holds %2.") << key << held);
-        }
+                                  const std::string& failure);
+    /// A probe of the class that selects without loading anything of its own (a template, so
+    /// that the explicit instantiation for an abstract class leaves it out).
+    template <class U = T> U _probe() const {
+        return CPrstProbe<U>::make(*this, this->id().simpleID().prototype());
     }
-    /// A probe of the class that selects without loading anything of its own.
-    T _probe() const { return CPrstProbe<T>::make(*this, this->id().simpleID().prototype()); }
 
 private:
-    static CPrstSecuredObjectImpl* _newRecord(CPrstDBSession* session) {
-        return CPrstUserClassFactory<CPrstSecuredObjectImpl>(session).createNew(
-            CPrstSecuredObjectImpl::prstClassName(), CPrstSecuredObjectImpl::securedTableName(), 0,
-            nullptr);
-    }
+    static CPrstSecuredObjectImpl* _newRecord(CPrstDBSession* session);
     /// Records loaded through the reference take this object's context (its flag and forms).
-    CPrstSecuredObjectImpl& _record() const {
-        if (_spare.get() != nullptr)
-            _loadIntoSpare();
-        CPrstSecuredObjectImpl& record = *(*_secured.operator->());
-        if (record.context() == nullptr)
-            record.setContext(this->context());
-        return record;
-    }
+    CPrstSecuredObjectImpl& _record() const;
 
     /// The reference's record loaded into the spare object, as the reference would load it
     /// into a new one; the spare goes in any case.
-    void _loadIntoSpare() const {
-        const CGeneralPtr<CPrstSecuredObjectImpl, CSTInvasiveOwnerPolicy> spare = _spare;
-        _spare = nullptr;
-        typename Secured::Pointer& pointer = const_cast<Secured&>(_secured).pointer();
-        if (pointer.get() == nullptr && this->isPersistent() && pointer._hasRecord())
-            pointer._loadInto(spare.get());
-    }
+    void _loadIntoSpare() const;
     static const CPrstID& _securedID() {
         static const CPrstID id = securedID();
         return id;

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstAccount.cpp
 #include "class_a/prst_generic/CPrstAccount.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -119,5 +120,9 @@ CStringMap CPrstAccount::_text() const {
     map.set("mod_time", modTime().dateUTC());
     return map;
 }
+
+template class CIPersistentObject<CPrstAccount>;
+template class CFirstClassObject<CPrstAccount>;
+template class CPersistentSecuredObject<CPrstAccount>;
 
 } // namespace qel

@@ -73,5 +73,8 @@ extern template class CGeneralPtr<CPrstAccount, CSTInvasiveOwnerPolicy, CSecured
                                   CSecuredLockProxy>;
 extern template class CPrstUserClassPtr<CPrstAccount>;
 extern template class CPrstUserClassFactory<CPrstAccount>;
+extern template class CIPersistentObject<CPrstAccount>;
+extern template class CFirstClassObject<CPrstAccount>;
+extern template class CPersistentSecuredObject<CPrstAccount>;
 
 } // namespace qel

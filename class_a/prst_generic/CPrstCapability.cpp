@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstCapability.cpp
 #include "class_a/prst_generic/CPrstCapability.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -186,5 +187,9 @@ CPrstCapability::selectByRoleAndClass(CPrstCapability& through, const std::strin
     arguments.setLong("ROLE_ID", role.id());
     return through.fastSelect(roleClassTag(), arguments, kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPrstCapability>;
+template class CFirstClassObject<CPrstCapability>;
+template class CPersistentSecuredObject<CPrstCapability>;
 
 } // namespace qel

@@ -75,4 +75,8 @@ private:
     CPrstAttr<CDomainID> _roleID;
 };
 
+extern template class CIPersistentObject<CPrstCapability>;
+extern template class CFirstClassObject<CPrstCapability>;
+extern template class CPersistentSecuredObject<CPrstCapability>;
+
 } // namespace qel

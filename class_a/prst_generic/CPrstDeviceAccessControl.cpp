@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDeviceAccessControl.cpp
 #include "class_a/prst_generic/CPrstDeviceAccessControl.h"
+#include "class_a/oodb_persistence/CFirstClassObject.inl"
 
 #include "class_a/extended/CProtocolContext.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -99,5 +100,8 @@ CPrstDeviceAccessControl::Base* CPrstDeviceAccessControl::_newInstance(const CPr
 CPrstDeviceAccessControl::Base* CPrstDeviceAccessControl::_newInstance(bool persistent) {
     return new CPrstDeviceAccessControl(context(), domainID(), persistent);
 }
+
+template class CIPersistentObject<CPrstAccessControl<CPrstDeviceAccount, CPrstDomain>>;
+template class CFirstClassObject<CPrstAccessControl<CPrstDeviceAccount, CPrstDomain>>;
 
 } // namespace qel

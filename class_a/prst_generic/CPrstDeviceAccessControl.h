@@ -59,4 +59,7 @@ public:
     Base* _newInstance(bool persistent) override;
 };
 
+extern template class CIPersistentObject<CPrstAccessControl<CPrstDeviceAccount, CPrstDomain>>;
+extern template class CFirstClassObject<CPrstAccessControl<CPrstDeviceAccount, CPrstDomain>>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomain.cpp
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -492,5 +493,9 @@ CPrstDomain::ObjectListPtr CPrstDomain::selectByName(const std::string& name, in
     arguments["NAME"] = name;
     return fastSelect(nameStatement(), arguments, 6, mode, count);
 }
+
+template class CIPersistentObject<CPrstDomain>;
+template class CFirstClassObject<CPrstDomain>;
+template class CPersistentSecuredObject<CPrstDomain>;
 
 } // namespace qel

@@ -123,5 +123,8 @@ extern template class CGeneralPtr<CPrstDomain, CSTInvasiveOwnerPolicy, CSecuredN
                                   CSecuredLockProxy>;
 extern template class CPrstUserClassPtr<CPrstDomain>;
 extern template class CPrstUserClassFactory<CPrstDomain>;
+extern template class CIPersistentObject<CPrstDomain>;
+extern template class CFirstClassObject<CPrstDomain>;
+extern template class CPersistentSecuredObject<CPrstDomain>;
 
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainGroup.cpp
 #include "class_a/prst_generic/CPrstDomainGroup.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -301,5 +302,9 @@ CPrstDomainGroup::ObjectListPtr CPrstDomainGroup::selectByName(const std::string
 CPrstDomainGroup::ObjectListPtr CPrstDomainGroup::selectByID(const CDomainGroupID& group) {
     return selectByOID(group.id(), kPrstDBMode);
 }
+
+template class CIPersistentObject<CPrstDomainGroup>;
+template class CFirstClassObject<CPrstDomainGroup>;
+template class CPersistentSecuredObject<CPrstDomainGroup>;
 
 } // namespace qel

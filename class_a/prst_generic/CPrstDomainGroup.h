@@ -90,4 +90,8 @@ private:
     Members _domains;
 };
 
+extern template class CIPersistentObject<CPrstDomainGroup>;
+extern template class CFirstClassObject<CPrstDomainGroup>;
+extern template class CPersistentSecuredObject<CPrstDomainGroup>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainID.cpp
 #include "class_a/prst_generic/CPrstDomainID.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
@@ -140,5 +141,7 @@ CPrstDomainID* CPrstDomainID::_newInstance(bool persistent) {
     made->setDomainType(0);
     return made;
 }
+
+template class CIPersistentObject<CPrstDomainID>;
 
 } // namespace qel

@@ -84,4 +84,6 @@ private:
     std::string _sourceTableName;
 };
 
+extern template class CIPersistentObject<CPrstDomainID>;
+
 } // namespace qel

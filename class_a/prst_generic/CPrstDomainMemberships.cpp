@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainMemberships.cpp
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -368,5 +369,7 @@ void CPrstDomainMemberships::_postConstruction(int32_t flag) {
         CDomainMemberships::addMembership(CDomainID(static_cast<int32_t>(it.key())),
                                           it.element()->domainType());
 }
+
+template class CIPersistentObject<CPrstDomainMemberships>;
 
 } // namespace qel

@@ -110,4 +110,6 @@ private:
     int32_t _loadFlag = 1;
 };
 
+extern template class CIPersistentObject<CPrstDomainMemberships>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainNameID.cpp
 #include "class_a/prst_generic/CPrstDomainNameID.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
@@ -123,5 +124,7 @@ CPrstDomainNameID* CPrstDomainNameID::_newInstance(bool persistent) {
     made->setName(name());
     return made;
 }
+
+template class CIPersistentObject<CPrstDomainNameID>;
 
 } // namespace qel

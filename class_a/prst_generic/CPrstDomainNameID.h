@@ -49,4 +49,6 @@ private:
     CPrstAttr<std::string> _name;
 };
 
+extern template class CIPersistentObject<CPrstDomainNameID>;
+
 } // namespace qel

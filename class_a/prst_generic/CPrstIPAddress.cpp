@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstIPAddress.cpp
 #include "class_a/prst_generic/CPrstIPAddress.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
@@ -77,5 +78,7 @@ CPrstIPAddress* CPrstIPAddress::_newInstance(const CPrstID& id, bool persistent)
 CPrstIPAddress* CPrstIPAddress::_newInstance(bool persistent) {
     return new CPrstIPAddress(context(), persistent);
 }
+
+template class CIPersistentObject<CPrstIPAddress>;
 
 } // namespace qel

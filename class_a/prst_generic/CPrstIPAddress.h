@@ -45,4 +45,6 @@ private:
     CPrstAttr<std::string> _srcTable;
 };
 
+extern template class CIPersistentObject<CPrstIPAddress>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstIPAddressRange.cpp
 #include "class_a/prst_generic/CPrstIPAddressRange.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
@@ -64,5 +65,7 @@ void CPrstIPAddressRange::string(const std::string& text) {
 std::string CPrstIPAddressRange::string() const {
     return first().string() + "-" + last().string();
 }
+
+template class CIPersistentObject<CPrstIPAddressRange>;
 
 } // namespace qel

@@ -51,4 +51,6 @@ private:
     CPrstAttr<CIPAddress> _last;
 };
 
+extern template class CIPersistentObject<CPrstIPAddressRange>;
+
 } // namespace qel

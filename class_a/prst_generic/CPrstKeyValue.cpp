@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstKeyValue.cpp
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -216,5 +217,9 @@ CPrstKeyValue::ObjectListPtr CPrstKeyValue::selectEnabledByClassSubclassKey(
     return through.fastSelect(enabledClassSubclassKeyTag(), arguments, kPrstInstanceMode, mode,
                               count);
 }
+
+template class CIPersistentObject<CPrstKeyValue>;
+template class CFirstClassObject<CPrstKeyValue>;
+template class CPersistentSecuredObject<CPrstKeyValue>;
 
 } // namespace qel

@@ -97,4 +97,8 @@ private:
     std::optional<std::array<std::string, 3>> _free;
 };
 
+extern template class CIPersistentObject<CPrstKeyValue>;
+extern template class CFirstClassObject<CPrstKeyValue>;
+extern template class CPersistentSecuredObject<CPrstKeyValue>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstRole.cpp
 #include "class_a/prst_generic/CPrstRole.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -274,5 +275,9 @@ CPrstRole::ObjectListPtr CPrstRole::selectByName(const std::string& name, int32_
     arguments["NAME"] = name;
     return fastSelect(domainNameTag(), arguments, kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPrstRole>;
+template class CFirstClassObject<CPrstRole>;
+template class CPersistentSecuredObject<CPrstRole>;
 
 } // namespace qel

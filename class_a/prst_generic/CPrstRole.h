@@ -87,4 +87,8 @@ private:
     CRoleHelper::CapabilityList _doomed;
 };
 
+extern template class CIPersistentObject<CPrstRole>;
+extern template class CFirstClassObject<CPrstRole>;
+extern template class CPersistentSecuredObject<CPrstRole>;
+
 } // namespace qel

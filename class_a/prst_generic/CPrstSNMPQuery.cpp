@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQuery.cpp
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -164,5 +165,9 @@ const std::string& CPrstSNMPQuery::typeName() {
     static const std::string name("snmp_query");
     return name;
 }
+
+template class CIPersistentObject<CPrstSNMPQuery>;
+template class CFirstClassObject<CPrstSNMPQuery>;
+template class CPersistentSecuredObject<CPrstSNMPQuery>;
 
 } // namespace qel

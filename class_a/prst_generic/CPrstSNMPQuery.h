@@ -123,4 +123,8 @@ private:
     PendingGroups<CPrstSNMPQueryGroup> _pendingGroups;
 };
 
+extern template class CIPersistentObject<CPrstSNMPQuery>;
+extern template class CFirstClassObject<CPrstSNMPQuery>;
+extern template class CPersistentSecuredObject<CPrstSNMPQuery>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQueryGroup.cpp
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
 
@@ -39,5 +40,9 @@ const std::string& CPrstSNMPQueryGroup::typeName() {
     static const std::string name("snmp_query_group");
     return name;
 }
+
+template class CIPersistentObject<CPrstSNMPQueryGroup>;
+template class CFirstClassObject<CPrstSNMPQueryGroup>;
+template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;
 
 } // namespace qel

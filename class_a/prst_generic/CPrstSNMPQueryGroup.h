@@ -33,4 +33,8 @@ public:
 
 };
 
+extern template class CIPersistentObject<CPrstSNMPQueryGroup>;
+extern template class CFirstClassObject<CPrstSNMPQueryGroup>;
+extern template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLArg.cpp
 #include "class_a/prst_generic/CPrstSQLArg.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstController.h"
@@ -82,5 +83,7 @@ CPrstSQLArg::ObjectListPtr CPrstSQLArg::selectByName(const std::string& name, in
     arguments["NAME"] = name;
     return fastSelect(nameTag(), arguments, kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPrstSQLArg>;
 
 } // namespace qel

@@ -52,4 +52,6 @@ private:
     CPrstAttr<std::string> _type;
 };
 
+extern template class CIPersistentObject<CPrstSQLArg>;
+
 } // namespace qel

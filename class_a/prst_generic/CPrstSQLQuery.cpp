@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQuery.cpp
 #include "class_a/prst_generic/CPrstSQLQuery.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/exp_eval/CExpression.h"
 #include "class_a/extended/CMasterController.h"
@@ -734,5 +735,9 @@ std::string CPrstSQLQuery::_applyModTimeInterval(const std::string& where,
     const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
     return where.empty() ? bounds : "(" + where + ") and (" + bounds + ")";
 }
+
+template class CIPersistentObject<CPrstSQLQuery>;
+template class CFirstClassObject<CPrstSQLQuery>;
+template class CPersistentSecuredObject<CPrstSQLQuery>;
 
 } // namespace qel

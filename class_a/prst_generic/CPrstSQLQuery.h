@@ -198,4 +198,8 @@ private:
     std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;
 };
 
+extern template class CIPersistentObject<CPrstSQLQuery>;
+extern template class CFirstClassObject<CPrstSQLQuery>;
+extern template class CPersistentSecuredObject<CPrstSQLQuery>;
+
 } // namespace qel

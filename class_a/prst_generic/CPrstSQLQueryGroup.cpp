@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQueryGroup.cpp
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 
@@ -34,5 +35,9 @@ const std::string& CPrstSQLQueryGroup::peerColumn() {
     static const std::string name("QUERY_GROUPS");
     return name;
 }
+
+template class CIPersistentObject<CPrstSQLQueryGroup>;
+template class CFirstClassObject<CPrstSQLQueryGroup>;
+template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
 
 } // namespace qel

@@ -31,4 +31,8 @@ public:
 
 };
 
+extern template class CIPersistentObject<CPrstSQLQueryGroup>;
+extern template class CFirstClassObject<CPrstSQLQueryGroup>;
+extern template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLTarget.cpp
 #include "class_a/prst_generic/CPrstSQLTarget.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -72,5 +73,7 @@ CPrstSQLTarget::ObjectListPtr CPrstSQLTarget::selectByName(const std::string& na
     arguments["NAME"] = name;
     return fastSelect(nameTag(), arguments, kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPrstSQLTarget>;
 
 } // namespace qel

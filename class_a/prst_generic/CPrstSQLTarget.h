@@ -48,4 +48,6 @@ private:
     CPrstAttr<std::string> _name;
 };
 
+extern template class CIPersistentObject<CPrstSQLTarget>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSecuredObjectImpl.cpp
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -347,5 +348,7 @@ int32_t CPrstSecuredObjectImpl::domainSelectArgs(const std::set<int32_t>& domain
     arguments.setLong("DOM_ID_COUNT", n);
     return n;
 }
+
+template class CIPersistentObject<CPrstSecuredObjectImpl>;
 
 } // namespace qel

@@ -155,5 +155,6 @@ extern template class CGeneralPtr<CPrstSecuredObjectImpl, CSTInvasiveOwnerPolicy
                                   CConstructorDeepCopyPolicy, CSecuredLockProxy>;
 extern template class CPrstUserClassPtr<CPrstSecuredObjectImpl>;
 extern template class CPrstUserClassFactory<CPrstSecuredObjectImpl>;
+extern template class CIPersistentObject<CPrstSecuredObjectImpl>;
 
 } // namespace qel

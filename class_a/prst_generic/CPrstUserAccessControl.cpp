@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstUserAccessControl.cpp
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
+#include "class_a/oodb_persistence/CFirstClassObject.inl"
 
 #include "class_a/prst_generic/CPrstBatch.h"
 
@@ -86,5 +87,8 @@ CPrstUserAccessControl::Base* CPrstUserAccessControl::_newInstance(const CPrstID
 CPrstUserAccessControl::Base* CPrstUserAccessControl::_newInstance(bool persistent) {
     return new CPrstUserAccessControl(context(), domainID(), persistent);
 }
+
+template class CIPersistentObject<CPrstAccessControl<CPrstUserAccount, CPrstRole>>;
+template class CFirstClassObject<CPrstAccessControl<CPrstUserAccount, CPrstRole>>;
 
 } // namespace qel

@@ -57,4 +57,7 @@ public:
     Base* _newInstance(bool persistent) override;
 };
 
+extern template class CIPersistentObject<CPrstAccessControl<CPrstUserAccount, CPrstRole>>;
+extern template class CFirstClassObject<CPrstAccessControl<CPrstUserAccount, CPrstRole>>;
+
 } // namespace qel

@@ -1,7 +1,7 @@
 // class_a/oodb_persistence/tests/CIPersistentObjectTest.cpp
 // The typed object base on a scripted facade: what each operation asks of the factory and
 // what it hands back.
-#include "class_a/oodb_persistence/CIPersistentObject.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBFieldType.h"

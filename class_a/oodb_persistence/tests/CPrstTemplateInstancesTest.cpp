@@ -4,7 +4,7 @@
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CExpression.h"
 #include "class_a/oodb_persistence/CFirstClassObject.h"
-#include "class_a/oodb_persistence/CIPersistentObject.h"
+#include "class_a/oodb_persistence/CFirstClassObject.inl"
 #include "class_a/oodb_persistence/CIPrstFactory.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPeersPtr.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPrototype.h"

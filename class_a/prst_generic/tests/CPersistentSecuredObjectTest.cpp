@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPersistentSecuredObjectTest.cpp
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"

@@ -11,6 +11,7 @@
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"

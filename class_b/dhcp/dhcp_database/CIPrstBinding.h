@@ -115,5 +115,8 @@ extern template class qel::CGeneralPtr<CIPrstBinding, qel::CSTInvasiveOwnerPolic
                                        qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
 extern template class qel::CPrstUserClassPtr<CIPrstBinding>;
 extern template class qel::CPrstUserClassFactory<CIPrstBinding>;
+extern template class CIPersistentObject<CIPrstBinding>;
+extern template class CFirstClassObject<CIPrstBinding>;
+extern template class CPersistentSecuredObject<CIPrstBinding>;
 
 } // namespace qel

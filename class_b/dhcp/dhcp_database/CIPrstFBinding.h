@@ -130,5 +130,7 @@ public:
 
 // The record's factory, compiled once, in CIPrstFBindingFactory.cpp.
 extern template class qel::CPrstUserClassFactory<CIPrstFBinding>;
+extern template class CIPersistentObject<CIPrstFBinding>;
+extern template class CFirstClassObject<CIPrstFBinding>;
 
 } // namespace qel

@@ -47,5 +47,7 @@ public:
 
 // The record's factory, compiled once, in CIPrstPendingFactory.cpp.
 extern template class qel::CPrstUserClassFactory<CIPrstPending>;
+extern template class CIPersistentObject<CIPrstPending>;
+extern template class CFirstClassObject<CIPrstPending>;
 
 } // namespace qel

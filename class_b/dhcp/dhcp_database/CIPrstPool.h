@@ -108,5 +108,8 @@ extern template class qel::CGeneralPtr<CIPrstPool, qel::CSTInvasiveOwnerPolicy,
                                        qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
 extern template class qel::CPrstUserClassPtr<CIPrstPool>;
 extern template class qel::CPrstUserClassFactory<CIPrstPool>;
+extern template class CIPersistentObject<CIPrstPool>;
+extern template class CFirstClassObject<CIPrstPool>;
+extern template class CPersistentSecuredObject<CIPrstPool>;
 
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPolicyRecord.cpp
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -158,5 +159,9 @@ CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32
                                  "The selection names %1 domains, more than %2.");
     return fastSelect("policy.dom", arguments, qel::kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPolicyRecord>;
+template class CFirstClassObject<CPolicyRecord>;
+template class CPersistentSecuredObject<CPolicyRecord>;
 
 } // namespace qel

@@ -73,4 +73,8 @@ private:
     CPrstAttrPtr<COptionPtr> _options;
 };
 
+extern template class CIPersistentObject<CPolicyRecord>;
+extern template class CFirstClassObject<CPolicyRecord>;
+extern template class CPersistentSecuredObject<CPolicyRecord>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstAPoolMark.cpp
 #include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 namespace qel {
 
@@ -19,5 +20,9 @@ const std::string& CPrstAPoolMark::poolStatement() {
     static const std::string name("apool_mark.pool_oid");
     return name;
 }
+
+template class CIPersistentObject<CPrstAPoolMark>;
+template class CFirstClassObject<CPrstAPoolMark>;
+template class CPersistentSecuredObject<CPrstAPoolMark>;
 
 } // namespace qel

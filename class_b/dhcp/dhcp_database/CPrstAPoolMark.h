@@ -26,4 +26,8 @@ public:
     static const char* writeMethod() { return "CPrstAPoolMark::string"; }
 };
 
+extern template class CIPersistentObject<CPrstAPoolMark>;
+extern template class CFirstClassObject<CPrstAPoolMark>;
+extern template class CPersistentSecuredObject<CPrstAPoolMark>;
+
 } // namespace qel

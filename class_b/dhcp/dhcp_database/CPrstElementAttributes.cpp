@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstElementAttributes.cpp
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
+#include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/standard/CStringMap.h"
@@ -118,5 +119,7 @@ CPrstElementAttributes* CPrstElementAttributes::_newInstance(const qel::CPrstID&
 CPrstElementAttributes* CPrstElementAttributes::_newInstance(bool persistent) {
     return new CPrstElementAttributes(_dhcpContext, persistent);
 }
+
+template class CIPersistentObject<CPrstElementAttributes>;
 
 } // namespace qel

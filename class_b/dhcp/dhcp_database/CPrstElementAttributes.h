@@ -80,4 +80,6 @@ private:
     qel::CPrstAttr<int32_t> _maxValue;
 };
 
+extern template class CIPersistentObject<CPrstElementAttributes>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstFailoverPeer.cpp
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -205,5 +206,9 @@ CPrstFailoverPeer* CPrstFailoverPeer::_newInstance(const qel::CPrstID& id, bool 
 CPrstFailoverPeer* CPrstFailoverPeer::_newInstance(bool persistent) {
     return new CPrstFailoverPeer(_dhcpContext, persistent);
 }
+
+template class CIPersistentObject<CPrstFailoverPeer>;
+template class CFirstClassObject<CPrstFailoverPeer>;
+template class CPersistentSecuredObject<CPrstFailoverPeer>;
 
 } // namespace qel

@@ -86,4 +86,8 @@ private:
     qel::CPrstAttr<uint16_t> _backupPercentage;
 };
 
+extern template class CIPersistentObject<CPrstFailoverPeer>;
+extern template class CFirstClassObject<CPrstFailoverPeer>;
+extern template class CPersistentSecuredObject<CPrstFailoverPeer>;
+
 } // namespace qel

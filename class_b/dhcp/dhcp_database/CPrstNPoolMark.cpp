@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstNPoolMark.cpp
 #include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 namespace qel {
 
@@ -19,5 +20,9 @@ const std::string& CPrstNPoolMark::poolStatement() {
     static const std::string name("npool_mark.pool_oid");
     return name;
 }
+
+template class CIPersistentObject<CPrstNPoolMark>;
+template class CFirstClassObject<CPrstNPoolMark>;
+template class CPersistentSecuredObject<CPrstNPoolMark>;
 
 } // namespace qel

@@ -26,4 +26,8 @@ public:
     static const char* writeMethod() { return "CPrstNPoolMark::string"; }
 };
 
+extern template class CIPersistentObject<CPrstNPoolMark>;
+extern template class CFirstClassObject<CPrstNPoolMark>;
+extern template class CPersistentSecuredObject<CPrstNPoolMark>;
+
 } // namespace qel

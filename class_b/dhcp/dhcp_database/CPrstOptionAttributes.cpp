@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstOptionAttributes.cpp
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -293,5 +294,9 @@ void CPrstOptionAttributes::_copy(COptionAttributes& to, const COptionAttributes
     to.setFixedOffsets(f.fixedOffsets());
     to.elementAttributes().assign(f.elementAttributes());
 }
+
+template class CIPersistentObject<CPrstOptionAttributes>;
+template class CFirstClassObject<CPrstOptionAttributes>;
+template class CPersistentSecuredObject<CPrstOptionAttributes>;
 
 } // namespace qel

@@ -134,4 +134,8 @@ private:
     qel::CPrstAttr<std::string> _defaultValue;
 };
 
+extern template class CIPersistentObject<CPrstOptionAttributes>;
+extern template class CFirstClassObject<CPrstOptionAttributes>;
+extern template class CPersistentSecuredObject<CPrstOptionAttributes>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstPkt.cpp
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
@@ -289,5 +290,9 @@ CPrstPkt::ObjectListPtr CPrstPkt::selectBySubscriberID(const std::string& id, in
                                                        int32_t batch) {
     return _select("packet.sid", "SID", id, mode, batch);
 }
+
+template class CIPersistentObject<CPrstPkt>;
+template class CFirstClassObject<CPrstPkt>;
+template class CPersistentSecuredObject<CPrstPkt>;
 
 } // namespace qel

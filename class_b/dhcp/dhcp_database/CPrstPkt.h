@@ -112,4 +112,8 @@ private:
     qel::CPrstAttr<std::string> _pktKey;
 };
 
+extern template class CIPersistentObject<CPrstPkt>;
+extern template class CFirstClassObject<CPrstPkt>;
+extern template class CPersistentSecuredObject<CPrstPkt>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstReplicatePeer.cpp
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
@@ -276,5 +277,9 @@ CPrstReplicatePeer* CPrstReplicatePeer::_newInstance(bool persistent) {
         made->setContext(context());
     return made;
 }
+
+template class CIPersistentObject<CPrstReplicatePeer>;
+template class CFirstClassObject<CPrstReplicatePeer>;
+template class CPersistentSecuredObject<CPrstReplicatePeer>;
 
 } // namespace qel

@@ -93,4 +93,8 @@ private:
     qel::CPrstAttr<bool> _enabled;
 };
 
+extern template class CIPersistentObject<CPrstReplicatePeer>;
+extern template class CFirstClassObject<CPrstReplicatePeer>;
+extern template class CPersistentSecuredObject<CPrstReplicatePeer>;
+
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstRule.cpp
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -147,5 +148,9 @@ CPrstRule* CPrstRule::_newInstance(bool persistent) {
 CPrstRule::ObjectListPtr CPrstRule::selectByPriority(int32_t mode, int32_t count) {
     return fastSelect("rule.priority", CStringMap(false), qel::kPrstInstanceMode, mode, count);
 }
+
+template class CIPersistentObject<CPrstRule>;
+template class CFirstClassObject<CPrstRule>;
+template class CPersistentSecuredObject<CPrstRule>;
 
 } // namespace qel

@@ -74,4 +74,8 @@ private:
     qel::CPrstAttr<bool> _persist;
 };
 
+extern template class CIPersistentObject<CPrstRule>;
+extern template class CFirstClassObject<CPrstRule>;
+extern template class CPersistentSecuredObject<CPrstRule>;
+
 } // namespace qel

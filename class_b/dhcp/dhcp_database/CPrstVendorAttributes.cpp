@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstVendorAttributes.cpp
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -163,5 +164,9 @@ void CPrstVendorAttributes::fromVendorAttributes(CVendorAttributes& to,
     to.setVendorName(from.get()->vendorName());
     to.setDescription(from.get()->description());
 }
+
+template class CIPersistentObject<CPrstVendorAttributes>;
+template class CFirstClassObject<CPrstVendorAttributes>;
+template class CPersistentSecuredObject<CPrstVendorAttributes>;
 
 } // namespace qel

@@ -80,4 +80,8 @@ private:
     qel::CPrstAttr<std::string> _description;
 };
 
+extern template class CIPersistentObject<CPrstVendorAttributes>;
+extern template class CFirstClassObject<CPrstVendorAttributes>;
+extern template class CPersistentSecuredObject<CPrstVendorAttributes>;
+
 } // namespace qel

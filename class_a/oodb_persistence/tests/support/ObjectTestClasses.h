@@ -2,7 +2,7 @@
 #pragma once
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CFirstClassObject.h"
-#include "class_a/oodb_persistence/CIPersistentObject.h"
+#include "class_a/oodb_persistence/CFirstClassObject.inl"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
