@@ -52,6 +52,17 @@ void CReplicatedAdd::setKept(const std::optional<CPrstLastChanges::Change>& kept
     arguments.setLong("SERVER", kept ? kept->server : 0);
 }
 
+bool CReplicatedAdd::eachKeyOnce(const CStringMap& fields) {
+    // Equal keys lie next to each other.
+    const std::string* previous = nullptr;
+    for (const auto& [key, value] : fields) {
+        if (previous != nullptr && *previous == key)
+            return false;
+        previous = &key;
+    }
+    return true;
+}
+
 bool CReplicatedAdd::statementTakes(CPrstDBSession* session, const char* table,
                                     const char* statement, const char* argumentNames) {
     if (!session->hasProxy(table))

@@ -33,6 +33,9 @@ public:
                             CStringMap& arguments);
     /// KEEP and the kept change's RCLASS, FAMILY, QTEXT and SERVER (blanks without one).
     static void setKept(const std::optional<CPrstLastChanges::Change>& kept, CStringMap& arguments);
+    /// Whether no field is given twice: the usual path reads such a record (a field's last
+    /// value), the fast ones leave it to that path.
+    static bool eachKeyOnce(const CStringMap& fields);
     /// Whether the catalogue gives the table the statement with exactly these arguments: a
     /// database folder keeps the catalogue it was made with, whose statement of the name may
     /// take fewer (and would leave the other columns at its own constants).

@@ -195,6 +195,8 @@ bool CReplicatedBindingAdd::takes(const Request& request) {
     const CStringMap& fields = *request.fields;
     const CStringMap& query = *request.query;
     const bool json = CLeaseRecordText::jsonOptions(request.dhcp);
+    if (!CReplicatedAdd::eachKeyOnce(fields))
+        return false;
     for (const auto& [key, value] : fields)
         if (!takenField(key, value, _family, json))
             return false;
@@ -229,10 +231,16 @@ bool CReplicatedBindingAdd::takes(const Request& request) {
                 return false;
             _iaType = static_cast<uint32_t>(type);
         }
+        // The names resolve as the transaction last read them.
         const std::string source = fields.getOr("source_pool", "0");
         if (source != "0")
-            _pool = CPrstPoolNames::addressPoolOID(request.context, source);
-        _account = CLeaseRecordText::accountOID(request.dhcp, fields.getOr("source_account", "0"));
+            _pool = request.domains->oidOf("pool", _family, source, [&] {
+                return CPrstPoolNames::addressPoolOID(request.context, source);
+            });
+        const std::string account = fields.getOr("source_account", "0");
+        _account = request.domains->oidOf("account", _family, account, [&] {
+            return CLeaseRecordText::accountOID(request.dhcp, account);
+        });
         COptionPtr store = request.dhcp->newOptionStore("binding-options");
         CLeaseRecordText::readOptions(request.dhcp, fields, store);
         (*request.db)[table()]->toFunctor().convertTo("OPTIONS", store, _options);

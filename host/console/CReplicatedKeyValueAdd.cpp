@@ -32,6 +32,8 @@ bool CReplicatedKeyValueAdd::takes(const Request& request) {
         return false;
     const CStringMap& fields = *request.fields;
     const CStringMap& query = *request.query;
+    if (!CReplicatedAdd::eachKeyOnce(fields))
+        return false;
     // The applier stores its own time as the last change, whatever the record says.
     for (const auto& [key, value] : fields)
         if (key != "class" && key != "subclass" && key != "key" && key != "value" &&

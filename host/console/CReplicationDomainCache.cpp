@@ -6,6 +6,8 @@
 #include "host/console/CAppliedClass.h"
 #include "host/console/CIReplicatedWrite.h"
 
+#include <utility>
+
 namespace qel::host {
 
 bool CReplicationDomainCache::changesNoDomain(const CAppliedClass& applied, int family) {
@@ -26,6 +28,21 @@ bool CReplicationDomainCache::holds(const CIReplicatedWrite& path, CPrstContext*
     const bool held = path.domainsHold(context);
     _held.emplace(&path, held);
     return held;
+}
+
+int32_t CReplicationDomainCache::oidOf(const char* kind, int family, const std::string& name,
+                                       const std::function<int32_t()>& read) {
+    std::string key = kind;
+    key += '\n';
+    key += std::to_string(family);
+    key += '\n';
+    key += name;
+    const auto found = _oids.find(key);
+    if (found != _oids.end())
+        return found->second;
+    const int32_t oid = read();
+    _oids.emplace(std::move(key), oid);
+    return oid;
 }
 
 } // namespace qel::host

@@ -422,6 +422,48 @@ TYPED_TEST(CReplicatedWriteConformanceTest, BindingsAsServersStoreThemConform) {
               std::vector<std::string>{"4"});
 }
 
+// An account deleted and added again among the bindings that name it in one transaction: each
+// binding holds the account its name names when it is applied; a pool of no record is refused
+// after one found, and so is a record that gives its pool twice, as the usual path reads it
+// (a key/value's value given twice too).
+TYPED_TEST(CReplicatedWriteConformanceTest, AnAccountAddedAgainAmongBindingsIsTheOneTheyName) {
+    const auto stored = [this](const std::string& address, const std::string& fields) {
+        std::string record = peerBinding(address, this->_t);
+        for (const std::string none : {"source_account=0\n", "source_pool=0\n"})
+            record.erase(record.find(none), none.size());
+        return record + fields;
+    };
+    const std::string named = "source_account=cable-7\n";
+    const Outcome out = this->conforms({
+        {"begin_transaction"},
+        {"set_context=4"},
+        {this->account("add", "cable-7")},
+        {stored("10.0.12.1", named)},
+        {stored("10.0.12.2", named + "source_pool=nowhere\n"), "nak"},
+        {"abort_transaction"},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {stored("10.0.12.2", "source_pool=0\nsource_pool=nowhere\n"), "nak"},
+        {"abort_transaction"},
+        {"begin_transaction"},
+        {"set_context=4"},
+        {this->account("add", "cable-7")},
+        {stored("10.0.12.3", named)},
+        {this->account("del", "cable-7")},
+        {this->account("add", "cable-7")},
+        {stored("10.0.12.4", named)},
+        {this->keyValue("after-accounts")},
+        {stored("10.0.12.5", named)},
+        {this->keyValue("given-twice", "value=2\n")},
+        {"end_transaction"},
+    });
+    EXPECT_EQ(out.fast, TypeParam::fastAdds ? 5u : 0u);
+    // The first binding names the deleted account, the two after it the one added again.
+    EXPECT_EQ(this->tableRows("SELECT COUNT(DISTINCT ACCOUNT_OID) FROM dhcp_abindings4 WHERE "
+                              "IPADDR STARTING WITH '010.000.012.'"),
+              std::vector<std::string>{"2"});
+}
+
 // DHCPv6 bindings as a peer's log carries them, plain and as servers store them; an IA type or
 // IAID the binding does not read, and an option of the other family, are refused as the usual
 // path refuses them.
