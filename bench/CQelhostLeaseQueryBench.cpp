@@ -780,6 +780,9 @@ public:
         _giaddr = local.sin_addr.s_addr;
     }
     ~Requestor() { ::close(_fd); }
+    /// A DHCPv6 answer without a status code tells success (RFC 8415 section 21.13), as
+    /// dhcpd answers an unassigned address; the host's answers must carry it.
+    void takeAbsentStatusAsSuccess() { _absentIsSuccess = true; }
     Requestor(const Requestor&) = delete;
     Requestor& operator=(const Requestor&) = delete;
 
@@ -855,7 +858,8 @@ public:
             inFlight.erase(query);
             if (expect != Answer::Active)
                 return _family == 4 ? _checkUnknown(answer, static_cast<size_t>(n), expect)
-                                    : _checkUnknown6(answer, static_cast<size_t>(n), expect);
+                                    : _checkUnknown6(answer, static_cast<size_t>(n), expect,
+                                                     _absentIsSuccess);
             return _family == 4 ? _check(answer, static_cast<size_t>(n), i)
                                 : _check6(answer, static_cast<size_t>(n), i);
         }
@@ -951,7 +955,8 @@ private:
 
     // A LEASEQUERY-REPLY without client data whose status is NotConfigured (unknown) or
     // Success (unassigned).
-    static std::string _checkUnknown6(const unsigned char* answer, size_t n, Answer expect) {
+    static std::string _checkUnknown6(const unsigned char* answer, size_t n, Answer expect,
+                                      bool absentIsSuccess) {
         if (answer[0] != kLeaseQueryReply6)
             return "not a LEASEQUERY-REPLY";
         int status = -1;
@@ -967,6 +972,8 @@ private:
             o += 4 + length;
         }
         const int wanted = expect == Answer::Unknown ? kStatus6NotConfigured : 0;
+        if (status < 0 && absentIsSuccess)
+            status = 0;
         return status == wanted ? std::string() : "status " + std::to_string(status);
     }
 
@@ -1018,6 +1025,7 @@ private:
     sockaddr_in6 _server6{};
     uint32_t _giaddr = 0;
     bool _withPackets = false;
+    bool _absentIsSuccess = false;
 };
 
 // The server `make` returns, or none when it cannot start: the benchmark is skipped with why.
@@ -1474,8 +1482,9 @@ Peer& peerFor(int count, int family) {
 }
 
 // The same queries and checks through dhcpd, none relaxed. Its answers differ from the host's
-// only in what the checks do not look at: its DHCPv6 lifetimes are the lease's whole ones, not
-// those left (RFC 5007 lets the requestor subtract the last transaction's age), but that age
+// only in what the checks do not look at (and in leaving out the status of an unassigned
+// address's DHCPv6 answer, which then tells success): its DHCPv6 lifetimes are the lease's
+// whole ones, not those left (RFC 5007 lets the requestor subtract the last transaction's age), but that age
 // (OPTION_CLT_TIME) is the transaction's own time since 1970; its DHCPv4 answers carry no relay
 // agent information, as its leases hold none. dhcpd 4.4 answers a DHCPv6 query by client id with
 // status UnknownQueryType, which the check reports, so its DHCPv6 caches are warmed by address
@@ -1492,6 +1501,7 @@ void BM_LeaseQueryThroughDhcpd(benchmark::State& state) {
         InNamespace in(peerNetwork().requestorNamespace());
         requestor = std::make_unique<Requestor>(family, peer->endpoints(), false);
     }
+    requestor->takeAbsentStatusAsSuccess();
     askAndCheck(state, *requestor, peer->host(), count,
                 family == 6 ? std::vector<Kind>{Kind::Address6}
                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},

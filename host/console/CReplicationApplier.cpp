@@ -18,6 +18,7 @@
 #include "class_a/standard/CQuotedText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
 #include "host/CHostSettings.h"
 #include "host/console/CAppliedClass.h"
 #include "host/console/CReplicatedBindingAdd.h"
@@ -114,6 +115,10 @@ void CReplicationApplier::_begin(Session& session) {
 }
 
 void CReplicationApplier::_endAll(bool commit) {
+    // What the transaction did to pools counts for their readers once it ended.
+    struct Settle {
+        ~Settle() { CPrstPoolChanges::settle(); }
+    } settle;
     std::vector<Session*> used;
     used.swap(_used);
     if (commit) {

@@ -85,10 +85,14 @@ const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
 const std::string kPoolRelay4 = "apool4.lq_dom_relay";
 const std::string kPoolRelay6 = "apool6.lq_dom_relay";
 // The ends of every range of the address pools, and how long the index of them serves before
-// they are read again without a pool commit of this process.
+// they are read again without a pool commit of this process: a second, or a hundred times
+// what the last read took where that is longer (many ranges), up to ten seconds, so that
+// reading them costs answers at most about a hundredth of the time.
 const std::string kPoolRanges4 = "apool4.lq_dom_ranges";
 const std::string kPoolRanges6 = "apool6.lq_dom_ranges";
 constexpr std::chrono::milliseconds kRangesServe{1000};
+constexpr std::chrono::milliseconds kRangesServeLongest{10000};
+constexpr int kRangesReadShare = 100;
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -1082,13 +1086,13 @@ bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
     // A session without pool records cannot tell: the address counts as this server's.
     if (pools == nullptr)
         return true;
-    CStringMap args(false);
-    CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
     const std::string stored = address.fat_string();
-    if (_ranges(*pools, args)->holds(stored))
+    if (_ranges(*pools)->holds(stored))
         return true;
     if (!asRelay)
         return false;
+    CStringMap args(false);
+    CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
     args.set("ADDR", stored);
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
@@ -1097,14 +1101,15 @@ bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
                        [](const CDBClonePtr& row) { return row->isLoaded(); });
 }
 
-std::shared_ptr<const CPoolRangeIndex> CPrstLeaseQueryRecords::_ranges(CIPrstPool& pools,
-                                                                     const CStringMap& args) {
+std::shared_ptr<const CPoolRangeIndex> CPrstLeaseQueryRecords::_ranges(CIPrstPool& pools) {
     std::lock_guard<std::mutex> lock(_rangesLock);
     const uint64_t changes = CPrstPoolChanges::count();
     const auto now = std::chrono::steady_clock::now();
-    if (_rangeIndex != nullptr && changes == _rangesChanges && now - _rangesRead < kRangesServe)
+    if (_rangeIndex != nullptr && changes == _rangesChanges && now - _rangesRead < _rangesServe)
         return _rangeIndex;
     auto index = std::make_shared<CPoolRangeIndex>();
+    CStringMap args(false);
+    CLeaseRecordText::domainFilter(readAll(), pools.id().simpleID().prototype(), args);
     const std::string& statement = _family == 6 ? kPoolRanges6 : kPoolRanges4;
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
@@ -1126,6 +1131,9 @@ std::shared_ptr<const CPoolRangeIndex> CPrstLeaseQueryRecords::_ranges(CIPrstPoo
     _rangeIndex = std::move(index);
     _rangesChanges = changes;
     _rangesRead = now;
+    const auto took = std::chrono::steady_clock::now() - now;
+    _rangesServe = std::clamp<std::chrono::steady_clock::duration>(took * kRangesReadShare,
+                                                                  kRangesServe, kRangesServeLongest);
     return _rangeIndex;
 }
 

@@ -77,8 +77,8 @@ private:
     bool _anyPool(const CIPAddress& address, bool asRelay);
     /// The ranges of the family's address pools, read again on this thread's session when a
     /// pool commit began or ended since they were read, or when they were read a while ago
-    /// (changes made outside this process).
-    std::shared_ptr<const CPoolRangeIndex> _ranges(CIPrstPool& pools, const CStringMap& args);
+    /// (changes made outside this process: a second, longer where one read takes long).
+    std::shared_ptr<const CPoolRangeIndex> _ranges(CIPrstPool& pools);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets(CPrstAbstractFactory* factory = nullptr);
     /// The DHCPv6 delegated prefixes that hold the address; none for DHCPv4.
@@ -99,10 +99,11 @@ private:
     CPrstDHCPContext* _dhcp;
     int32_t _family;
     std::atomic<int32_t> _untold{0}; // binding look-ups left that do not ask of packets
-    std::mutex _rangesLock; // guards the three below
+    std::mutex _rangesLock; // guards the four below
     std::shared_ptr<const CPoolRangeIndex> _rangeIndex;
     uint64_t _rangesChanges = 0; // the pool commits counted when the ranges were read
     std::chrono::steady_clock::time_point _rangesRead;
+    std::chrono::steady_clock::duration _rangesServe{}; // how long the index serves unread
 };
 
 } // namespace qel

@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
@@ -287,6 +288,10 @@ void CReceiverTLS::endTransaction() {
     if (!_inTransaction)
         return;
     _inTransaction = false;
+    // What the transaction did to pools counts for their readers once it ended.
+    struct Settle {
+        ~Settle() { qel::CPrstPoolChanges::settle(); }
+    } settle;
     (*_session)[qel::CPrstKeyValue::keyValuesTable()]->afterTableWork();
 }
 

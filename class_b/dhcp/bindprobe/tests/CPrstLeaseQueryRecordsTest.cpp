@@ -31,6 +31,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -1326,6 +1327,37 @@ template <class FIXTURE> void expectPoolChangesCountAtOnce(FIXTURE& fixture) {
 TEST_F(PoolLookUps4, APoolCommittedAfterTheRangesWereReadCountsAtOnce) {
     try {
         expectPoolChangesCountAtOnce(*this);
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+}
+
+// A pool committed inside a transaction kept open around it, as an applier keeps a replicated
+// transaction, counts once the transaction ends and the applier settles, whether the
+// transaction committed or rolled back, though the ranges were read while it was open.
+TEST_F(PoolLookUps4, APoolCommittedInsideAnOpenTransactionCountsOnceItEnds) {
+    try {
+        auto source = records();
+        const CIPAddress address("10.3.0.15");
+        EXPECT_FALSE(source->inPool(address));
+        int n = 0;
+        for (const bool commit : {false, true}) {
+            SCOPED_TRACE(commit ? "committed" : "rolled back");
+            auto pool = freshPool<CPrstAddressPool4>();
+            CPrstDBProxy* proxy = (*session())[pool->tableName()];
+            proxy->beforeTableWork(0, false);
+            pool->string("name=open" + std::to_string(++n) +
+                         "\nrangestart=10.3.0.10\nrangestop=10.3.0.20\nrelay=10.3.0.1\n"
+                         "valid_lt=3600\nprefix_len=24\n");
+            pool->commit(kPrstArgument, kPrstDBMode);
+            source->inPool(address);
+            if (commit)
+                proxy->afterTableWork();
+            else
+                proxy->afterTableFailure();
+            CPrstPoolChanges::settle();
+            EXPECT_EQ(source->inPool(address), commit);
+        }
     } catch (CException& e) {
         FAIL() << e.text();
     }
