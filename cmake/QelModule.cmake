@@ -21,10 +21,12 @@ function(_qel_declare_layer name kind)
 endfunction()
 
 # qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...])
-# Compiles the sources into an object library that feeds libqelframework.so; a module of
-# headers only is an interface library. QEL_MODULE names the module in every message built by
-# its code. DEPENDS names every module whose headers it includes, platform included; LIBS the
-# outside libraries its code calls, which the framework library links.
+# Compiles the sources once, into the object library qel_<name>_objects, whose objects make both
+# the module's part of libqelframework.so and qel_<name>, a static library that links the static
+# libraries of the modules it depends on and nothing else. A module of headers only is an
+# interface library. QEL_MODULE names the module in every message built by its code. DEPENDS
+# names every module whose headers it includes, platform included; LIBS the outside libraries
+# its code calls, which the framework library links.
 function(qel_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   _qel_declare_layer(${name} module ${M_DEPENDS})
@@ -36,14 +38,32 @@ function(qel_module name)
     endforeach()
     return()
   endif()
-  add_library(qel_${name} OBJECT ${M_SOURCES})
-  target_link_libraries(qel_${name} PUBLIC qel_includes ace)
-  target_compile_definitions(qel_${name} PRIVATE QEL_MODULE="${name}")
+  add_library(qel_${name}_objects OBJECT ${M_SOURCES})
+  target_link_libraries(qel_${name}_objects PUBLIC qel_includes ace)
+  target_compile_definitions(qel_${name}_objects PRIVATE QEL_MODULE="${name}")
+  add_library(qel_${name} STATIC $<TARGET_OBJECTS:qel_${name}_objects>)
+  target_link_libraries(qel_${name} PUBLIC qel_includes ace Threads::Threads ${CMAKE_DL_LIBS}
+    ${M_LIBS})
   foreach(d IN LISTS M_DEPENDS)
+    if(TARGET qel_${d}_objects)
+      target_link_libraries(qel_${name}_objects PUBLIC qel_${d}_objects)
+    endif()
     target_link_libraries(qel_${name} PUBLIC qel_${d})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_MODULES ${name})
   set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_LIBS ${M_LIBS})
+endfunction()
+
+# qel_link_module(<target> <module>)
+# Links the target with every object of the module and the static libraries of the modules it
+# depends on: a call from the module's code, or from the target's, into a module it does not
+# depend on is an undefined reference.
+function(qel_link_module target name)
+  target_link_libraries(${target} PRIVATE qel_${name}_objects)
+  get_property(depends GLOBAL PROPERTY QEL_LAYER_DEPENDS_${name})
+  foreach(d IN LISTS depends)
+    target_link_libraries(${target} PRIVATE qel_${d})
+  endforeach()
 endfunction()
 
 # qel_layer(<name> DEPENDS ...)
@@ -55,7 +75,8 @@ function(qel_layer name)
 endfunction()
 
 # Writes the layers, one a line ("<name> <folder> <dependency>..."), and registers the check
-# with its own tests under the label "layering".
+# with its own tests under the label "layering", with the check that the module's test programs
+# link their modules alone (scripts/check_module_links.sh). After qel_finish_tests.
 function(qel_finish_layers)
   get_property(layers GLOBAL PROPERTY QEL_LAYERS)
   set(text "")
@@ -70,20 +91,32 @@ function(qel_finish_layers)
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_layers.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layers.txt)
   add_test(NAME layering_check_finds_strays
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/check_layers_test.sh ${CMAKE_SOURCE_DIR}
-            ${CMAKE_COMMAND})
-  set_tests_properties(layering layering_check_finds_strays PROPERTIES LABELS layering)
+            ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER})
+  get_property(alone GLOBAL PROPERTY QEL_ALONE_TEST_PROGRAMS)
+  get_property(plugins GLOBAL PROPERTY QEL_PLUGIN_TEST_PROGRAMS)
+  list(TRANSFORM alone REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+  list(TRANSFORM plugins REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+  add_test(NAME layering_module_tests_link_alone
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_module_links.sh ${alone} -- ${plugins})
+  set_tests_properties(layering layering_check_finds_strays layering_module_tests_link_alone
+    PROPERTIES LABELS layering)
 endfunction()
 
 # One GoogleTest executable per module, labelled with the module's name.
 # qel_tests(<label> [<sources...>] [LIBS <libraries...>] [DEFINITIONS <definitions...>]
-#           [DEPENDS <targets built first...>] [FIREBIRD])
+#           [DEPENDS <targets built first...>] [FIREBIRD] [PLUGINS])
 # Sources are relative to the current folder. FIREBIRD wires the program to the host's
 # Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
 # folder may add to the tests that a helper such as qel_plugin declared. Every test program links
-# the shared test support (qel_test_support). The programs are made at the end of the top-level
-# folder, once the framework library and every named target exist.
+# the shared test support (qel_test_support). A framework module's tests link the module alone
+# (qel_link_module), so a test that calls a layer the module does not depend on fails to link;
+# tests that may call more name it in LIBS. A program that loads plug-ins into its own process
+# (PLUGINS, FIREBIRD) links libqelframework.so instead, as the host does: the plug-ins link it
+# too, and one process holds one copy of the framework's state. So do the tests of what is no
+# framework module. The programs are made at the end of the top-level folder, once the framework
+# library and every named target exist.
 function(qel_tests label)
-  cmake_parse_arguments(T "FIREBIRD" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "FIREBIRD;PLUGINS" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   get_property(labels GLOBAL PROPERTY QEL_SUITE_LABELS)
   if(NOT label IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LABELS ${label})
@@ -96,6 +129,9 @@ function(qel_tests label)
   set_property(GLOBAL APPEND PROPERTY QEL_SUITE_DEPENDS_${label} ${T_DEPENDS})
   if(T_FIREBIRD)
     set_property(GLOBAL PROPERTY QEL_SUITE_FIREBIRD_${label} ON)
+  endif()
+  if(T_FIREBIRD OR T_PLUGINS)
+    set_property(GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label} ON)
   endif()
 endfunction()
 
@@ -118,6 +154,7 @@ endfunction()
 
 # Test executables are made once the framework library exists.
 function(qel_finish_tests)
+  get_property(modules GLOBAL PROPERTY QEL_FRAMEWORK_MODULES)
   get_property(labels GLOBAL PROPERTY QEL_SUITE_LABELS)
   foreach(label IN LISTS labels)
     get_property(srcs GLOBAL PROPERTY QEL_SUITE_SOURCES_${label})
@@ -125,6 +162,7 @@ function(qel_finish_tests)
     get_property(definitions GLOBAL PROPERTY QEL_SUITE_DEFINITIONS_${label})
     get_property(depends GLOBAL PROPERTY QEL_SUITE_DEPENDS_${label})
     get_property(firebird GLOBAL PROPERTY QEL_SUITE_FIREBIRD_${label})
+    get_property(plugins GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label})
     if(NOT srcs)
       continue()
     endif()
@@ -132,8 +170,18 @@ function(qel_finish_tests)
     # Every test program may read the host's statement catalogue.
     target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}"
       QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db" ${definitions})
-    target_link_libraries(${label}_tests PRIVATE qel_test_support qelframework GTest::gtest
-      GTest::gtest_main GTest::gmock ${libs})
+    # What the tests name comes first: its static libraries call the framework.
+    target_link_libraries(${label}_tests PRIVATE qel_test_support ${libs} GTest::gtest
+      GTest::gtest_main GTest::gmock)
+    if(label IN_LIST modules AND NOT plugins)
+      qel_link_module(${label}_tests ${label})
+      set_property(GLOBAL APPEND PROPERTY QEL_ALONE_TEST_PROGRAMS ${label}_tests)
+    else()
+      target_link_libraries(${label}_tests PRIVATE qelframework)
+      if(plugins)
+        set_property(GLOBAL APPEND PROPERTY QEL_PLUGIN_TEST_PROGRAMS ${label}_tests)
+      endif()
+    endif()
     if(depends)
       add_dependencies(${label}_tests ${depends})
     endif()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The layering check on small made-up trees, and the configuration's refusal of dependencies
-# that are not declared before their users.
+# The layering check on small made-up trees, the configuration's refusal of dependencies that
+# are not declared before their users, and the link of a module's programs, which refuses a
+# call into a layer the module does not declare.
 #
-# usage: check_layers_test.sh SOURCE_DIR CMAKE
+# usage: check_layers_test.sh SOURCE_DIR CMAKE [CXX_COMPILER]
 set -uo pipefail
 
 root=${1:?source folder}
 cmake=${2:-cmake}
+cxx=${3:-c++}
 check=$root/scripts/check_layers.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/qel-layers-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -118,5 +120,46 @@ for c in "${cases[@]}"; do
   fi
 done
 
+# --- At link time: a program linked with a module (qel_link_module, as a module's tests are)
+# holds every object of the module and resolves the rest from the libraries of the modules it
+# declares; a call into another module, from the program or from the module's own code, is an
+# undefined reference.
+project=$work/link
+mkdir -p "$project"
+printf '%s\n' 'int low() { return 1; }' >"$project/low.cpp"
+printf '%s\n' 'int low();' 'int high() { return low() + 1; }' >"$project/high.cpp"
+printf '%s\n' 'int high();' 'int stray() { return high(); }' >"$project/stray.cpp"
+printf '%s\n' 'int high();' 'int main() { return high() == 2 ? 0 : 1; }' >"$project/uses_high.cpp"
+printf '%s\n' 'int low();' 'int main() { return low() == 1 ? 0 : 1; }' >"$project/uses_low.cpp"
+{
+  echo 'cmake_minimum_required(VERSION 3.25)'
+  echo 'project(layers LANGUAGES CXX)'
+  echo 'find_package(Threads REQUIRED)'
+  echo "include($root/cmake/QelModule.cmake)"
+  echo 'add_library(ace INTERFACE)'
+  echo 'qel_module(low SOURCES low.cpp)'
+  echo 'qel_module(high SOURCES high.cpp DEPENDS low)'
+  echo 'qel_module(stray SOURCES stray.cpp DEPENDS low)'
+  echo 'add_executable(high_program uses_high.cpp)'
+  echo 'qel_link_module(high_program high)'
+  echo 'add_executable(low_program uses_high.cpp)'
+  echo 'qel_link_module(low_program low)'
+  echo 'add_executable(stray_program uses_low.cpp)'
+  echo 'qel_link_module(stray_program stray)'
+} >"$project/CMakeLists.txt"
+if output=$("$cmake" -S "$project" -B "$project/build" -DCMAKE_CXX_COMPILER="$cxx" 2>&1); then
+  output=$("$cmake" --build "$project/build" --target high_program 2>&1) ||
+    fail "a program linked with the module it calls does not link: $output"
+  "$project/build/high_program" || fail "the program linked with its module does not run"
+  for target in low_program stray_program; do
+    output=$("$cmake" --build "$project/build" --target "$target" 2>&1) &&
+      fail "$target links though it calls a module it is not linked with"
+    [[ $output == *"undefined reference to \`high()'"* ]] ||
+      fail "$target: expected an undefined reference to high() in: $output"
+  done
+else
+  fail "the link project does not configure: $output"
+fi
+
 ((failed)) && exit 1
-echo "The layering check and the configuration refuse every stray case."
+echo "The layering check, the configuration and the link refuse every stray case."
