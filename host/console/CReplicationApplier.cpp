@@ -116,9 +116,7 @@ void CReplicationApplier::_begin(Session& session) {
 
 void CReplicationApplier::_endAll(bool commit) {
     // What the transaction did to pools counts for their readers once it ended.
-    struct Settle {
-        ~Settle() { CPrstPoolChanges::settle(); }
-    } settle;
+    const CPrstPoolChanges::SettleAtEnd settle;
     std::vector<Session*> used;
     used.swap(_used);
     if (commit) {

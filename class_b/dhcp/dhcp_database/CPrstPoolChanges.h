@@ -15,6 +15,14 @@ public:
     static uint64_t count();
     /// Counts once more when this thread noted a pool commit since it last settled.
     static void settle();
+
+    /// Settles when it goes out of scope: held where a caller ends its transaction.
+    struct SettleAtEnd {
+        SettleAtEnd() = default;
+        SettleAtEnd(const SettleAtEnd&) = delete;
+        SettleAtEnd& operator=(const SettleAtEnd&) = delete;
+        ~SettleAtEnd() { settle(); }
+    };
 };
 
 } // namespace qel

@@ -289,9 +289,7 @@ void CReceiverTLS::endTransaction() {
         return;
     _inTransaction = false;
     // What the transaction did to pools counts for their readers once it ended.
-    struct Settle {
-        ~Settle() { qel::CPrstPoolChanges::settle(); }
-    } settle;
+    const qel::CPrstPoolChanges::SettleAtEnd settle;
     (*_session)[qel::CPrstKeyValue::keyValuesTable()]->afterTableWork();
 }
 
