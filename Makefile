@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-clang build-tsan test test-asan tsan fuzz check demo clean
+.PHONY: all deps build build-asan build-clang build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
 
 all: build
 
@@ -37,8 +37,10 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 # the sanitizer: ASAN_HOST_JOBS of them run at once, after the other labels, so that the build's
 # time factor covers their waits.
 ASAN_HOST_JOBS ?= $(shell echo $$(( ($(JOBS) + 2) / 3 )))
-test-asan: build-asan
+test-asan: test-asan-units test-asan-hosts
+test-asan-units: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
+test-asan-hosts: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(ASAN_HOST_JOBS) -L '^host_replication$$' --output-on-failure --timeout 900
 
 # ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
@@ -75,7 +77,10 @@ fuzz: deps
 	    */run_readers.sh) args="$(FUZZ_SECONDS) $(FUZZ_READER_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
 	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
-check: test test-asan build-clang fuzz
+# Each test stage runs beside the next stage's build, which takes the processor time the tests
+# leave idle (scripts/check.sh); the stages are those of `make test test-asan build-clang fuzz`.
+check:
+	./scripts/check.sh
 
 # Runs the stand-in host once with the example configuration and every plug-in of the build.
 demo: build
@@ -83,4 +88,4 @@ demo: build
 	./build/host/qelhost --config host/examples/qelhost.conf --plugins build/plugins --once
 
 clean:
-	rm -rf build build-asan build-clang build-tsan
+	rm -rf build build-asan build-clang build-tsan build-logs

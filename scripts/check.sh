@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# `make check`: every stage of the Makefile's check, each test stage beside the next stage's
+# build. The build behind runs at the lowest CPU priority, so the tests keep the processor time
+# they ask for and the build takes what their waits leave idle; its output goes to a log that is
+# shown when it fails. Each stage's time is said as it ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+make_=("${MAKE:-make}" --no-print-directory -o deps)
+logs=build-logs
+mkdir -p "$logs"
+behind_pid=
+behind_name=
+# The build behind compiles with two thirds of the processors: its compilers and the tests' hosts
+# share the memory.
+jobs=${JOBS:-$(nproc)}
+behind_jobs=$(((jobs * 2 + 2) / 3))
+
+started=$(date +%s)
+said() { echo "== check: $1 ($(($(date +%s) - started)) s)"; }
+
+stop_behind() {
+    if [ -n "$behind_pid" ]; then
+        kill -TERM -- "-$behind_pid" 2>/dev/null || true
+        wait "$behind_pid" 2>/dev/null || true
+        behind_pid=
+    fi
+}
+trap stop_behind EXIT
+trap 'exit 130' INT TERM
+
+# Starts make with the targets in the background, in a process group of its own.
+behind() { # name target...
+    behind_name=$1
+    shift
+    set -m
+    nice -n 19 "${make_[@]}" JOBS="$behind_jobs" "$@" >"$logs/$behind_name.log" 2>&1 &
+    behind_pid=$!
+    set +m
+}
+
+# Waits for the background make; its failure ends the check with its log's end.
+join() {
+    local status=0
+    wait "$behind_pid" || status=$?
+    behind_pid=
+    if [ "$status" -ne 0 ]; then
+        tail -60 "$logs/$behind_name.log"
+        said "$behind_name failed"
+        exit "$status"
+    fi
+    said "$behind_name done"
+}
+
+# A stage in the foreground.
+stage() { # target...
+    "${make_[@]}" JOBS="$jobs" "$@"
+    said "$* done"
+}
+
+./scripts/deps.sh
+stage build
+behind build-asan build-asan
+stage test
+join
+behind build-clang build-clang
+stage test-asan-units
+join
+behind fuzz fuzz
+stage test-asan-hosts
+join
+said "every stage passed"
