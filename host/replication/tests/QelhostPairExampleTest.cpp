@@ -64,8 +64,12 @@ void takeTheExamplesAddresses() {
 
 class Pair {
 public:
-    Pair() {
-        takeTheExamplesAddresses();
+    /// A pair that never starts its hosts (only stops what its folder names) binds nothing and
+    /// need not take its turn.
+    enum Addresses { Takes, TakesNone };
+    explicit Pair(Addresses addresses = Takes) {
+        if (addresses == Takes)
+            takeTheExamplesAddresses();
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     ~Pair() { script("stop"); }
@@ -277,7 +281,7 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
 // A pid file left by a host that died may name another process by now: stop leaves that process
 // alone and drops the file.
 TEST(QelhostPairExample, StopLeavesAProcessThatAStalePidFileNamesAlone) {
-    Pair pair;
+    Pair pair(Pair::TakesNone);
     const pid_t other = ::fork();
     ASSERT_NE(other, -1);
     if (other == 0) {
