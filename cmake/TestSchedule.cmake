@@ -4,7 +4,8 @@
 # tests in the order they were declared, so a long test that comes late is the run's tail. The
 # tests below, the longest, get a cost: their seconds on a clean clone, the longer of the plain
 # and the sanitizer tree's, so that they start first, longest first. Once ctest has measured a
-# test, its own measure wins. A name that no test bears is passed over.
+# test, its own measure wins. A name that no test bears is passed over (test_schedule_names
+# fails on it); a parameterised test's name goes on with what ctest -N shows after it.
 set(_qel_test_costs
   187 PoolLookUps4.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
   181 PoolLookUps6.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
@@ -15,8 +16,8 @@ set(_qel_test_costs
   53 QelhostDurable.ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStartsCopy
   52 QelhostReplication.TwoHostsReplicateEachOthersChanges
   52 QelhostPairExample.StartsThePairAndEachHostsChangeReachesTheOther
-  52 Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/ThePeersLogFolder
-  52 Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/TheWholeSyncFolder
+  52 "Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/ThePeersLogFolder  # GetParam() = ThePeersLogFolder"
+  52 "Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/TheWholeSyncFolder  # GetParam() = TheWholeSyncFolder"
   50 GenericDomainKeys.RecordsOfEveryClassKeepAListOfAThousandDomains
   49 QelhostThreeHosts.EachChangeReachesEveryHostWithoutAStaleWarning
   49 QelhostLargeScale.ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItWhole
@@ -50,10 +51,10 @@ set(_qel_test_costs
   27 QelhostReplication.AFullCopyCarriesAPlugInsDeletionToAPeerThatMissedIt
   27 QelhostFullCopy.ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt
   27 QelhostDomains.MembershipsSetOnOneHostReachThePeerByName
-  27 KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/keys_in_a_row
-  27 KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/holes_and_far_keys
-  27 KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_run_ends_at_the_largest_key
-  27 KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_broken_value_in_a_late_run
+  27 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/keys_in_a_row  # GetParam() = keys in a row"
+  27 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/holes_and_far_keys  # GetParam() = holes and far keys"
+  27 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_run_ends_at_the_largest_key  # GetParam() = a run ends at the largest key"
+  27 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_broken_value_in_a_late_run  # GetParam() = a broken value in a late run"
   25 Qelconsole.RefusesABadCommandLineAndAnAbsentHost
   24 QelhostHeartbeat.TheLearntIndexStopsChangesGoingBackToTheirOrigin
   20 QelhostDocs.RefusesARecordWithOnlyItsQueryForTheFirstRequiredFieldThePageNames

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -256,9 +257,12 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
     }
     second.configurations = configurations.path();
 
+    // The two pairs start and settle at the same time.
+    std::future<Outcome> starting =
+        std::async(std::launch::async, [&] { return second.script("start"); });
     const Outcome one = first.script("start");
+    const Outcome two = starting.get();
     ASSERT_EQ(one.status, 0) << one.out;
-    const Outcome two = second.script("start");
     ASSERT_EQ(two.status, 0) << two.out;
     EXPECT_EQ(two.out, "host a runs on 127.0.0.4:6767\nhost b runs on 127.0.0.5:6767\n"
                        "host a is in servicing\nhost b is in standby\n");
