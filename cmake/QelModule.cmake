@@ -193,4 +193,11 @@ function(qel_finish_tests)
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endforeach()
+  # Read after the discovered tests: the long ones' costs and the locks some tests share.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    ${CMAKE_SOURCE_DIR}/cmake/TestSchedule.cmake)
+  add_test(NAME test_schedule_names
+    COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
+            -DSCHEDULE=${CMAKE_SOURCE_DIR}/cmake/TestSchedule.cmake
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckTestSchedule.cmake)
 endfunction()

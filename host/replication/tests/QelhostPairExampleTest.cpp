@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -64,8 +65,12 @@ void takeTheExamplesAddresses() {
 
 class Pair {
 public:
-    Pair() {
-        takeTheExamplesAddresses();
+    /// A pair that never starts its hosts (only stops what its folder names) binds nothing and
+    /// need not take its turn.
+    enum Addresses { Takes, TakesNone };
+    explicit Pair(Addresses addresses = Takes) {
+        if (addresses == Takes)
+            takeTheExamplesAddresses();
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     ~Pair() { script("stop"); }
@@ -252,9 +257,12 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
     }
     second.configurations = configurations.path();
 
+    // The two pairs start and settle at the same time.
+    std::future<Outcome> starting =
+        std::async(std::launch::async, [&] { return second.script("start"); });
     const Outcome one = first.script("start");
+    const Outcome two = starting.get();
     ASSERT_EQ(one.status, 0) << one.out;
-    const Outcome two = second.script("start");
     ASSERT_EQ(two.status, 0) << two.out;
     EXPECT_EQ(two.out, "host a runs on 127.0.0.4:6767\nhost b runs on 127.0.0.5:6767\n"
                        "host a is in servicing\nhost b is in standby\n");
@@ -277,7 +285,7 @@ TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigura
 // A pid file left by a host that died may name another process by now: stop leaves that process
 // alone and drops the file.
 TEST(QelhostPairExample, StopLeavesAProcessThatAStalePidFileNamesAlone) {
-    Pair pair;
+    Pair pair(Pair::TakesNone);
     const pid_t other = ::fork();
     ASSERT_NE(other, -1);
     if (other == 0) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,74 +117,82 @@ TEST(QelhostPeerReturn, AChangeLeavesWithinTwoSecondsOfItsCommitWhenThePeerIsUp)
 // A's log folder of B (or A's whole sync folder) is removed while A is down, with a change in
 // it that B never got: A's start names the missing folder at warning level with the full copy
 // it owes, and B ends with A's rows.
-TEST(QelhostPeerReturn, ARemovedLogFolderIsLoggedAndThePeerEndsEqual) {
-    struct Case {
-        const char* name;
-        const char* removed; ///< below A's storage folder
-        std::vector<std::string> warnings;
-    };
-    const Case cases[] = {
-        {"the peer's log folder",
-         "sync/b",
-         {"(warning) leasecast: The log folder '%s/sync/b' of server %t is missing: the server "
-          "gets a full copy."}},
-        {"the whole sync folder",
-         "sync",
-         {"(warning) leasecast: The replication log folder '%s/sync' is missing: every "
-          "replication peer whose log folder it held gets a full copy.",
-          "(warning) leasecast: The log folder '%s/sync/b' of server %t is missing: the server "
-          "gets a full copy."}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
-        HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
-        makePeers(a, b);
-        {
-            std::unique_ptr<HostProcess> hostA, hostB;
-            ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
-            const size_t before = hostA->linesHolding(kProcessed);
-            a.send(addKey("first", "v1"));
-            reached(*hostA, a, "b", before);
-            hostA->signal(SIGTERM);
-            hostB->signal(SIGTERM);
-            ASSERT_EQ(hostA->wait(), 0) << hostA->output();
-            ASSERT_EQ(hostB->wait(), 0) << hostB->output();
-            // None of it on a host whose folders are all there.
-            EXPECT_EQ(hostA->linesHolding("is missing"), 0u) << hostA->output();
-        }
-        // What the removed folder held for B: a change B never got.
-        {
-            std::vector<std::string> args = a.args(true);
-            args.push_back("--records");
-            args.push_back(a.folder.write("lost.records", recordsText(addKey("lost", "v2"))));
-            HostProcess once(args);
-            ASSERT_EQ(once.wait(), 0) << once.output();
-        }
-        fs::remove_all(a.folder.file("storage/" + std::string(c.removed)));
-        std::unique_ptr<HostProcess> hostB = started(b);
-        ASSERT_NO_FATAL_FAILURE(serves(*hostB));
-        std::unique_ptr<HostProcess> hostA = started(a);
-        ASSERT_NO_FATAL_FAILURE(serves(*hostA));
-        const std::string resync = a.folder.file("storage/sync/b/resync");
-        ASSERT_TRUE(HostSetup::eventually([&] {
-            hostA->linesHolding("");
-            return hostA->linesHolding("The leasecast resync subtask has exited.") > 0 &&
-                   !fs::exists(resync);
-        })) << hostA->output();
+struct RemovedFolder {
+    const char* name;
+    const char* removed; ///< below A's storage folder
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const RemovedFolder& folder, std::ostream* out) {
+    *out << folder.name;
+}
+
+class QelhostPeerReturnAfterRemoval : public ::testing::TestWithParam<RemovedFolder> {};
+
+TEST_P(QelhostPeerReturnAfterRemoval, ARemovedLogFolderIsLoggedAndThePeerEndsEqual) {
+    const RemovedFolder& c = GetParam();
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    makePeers(a, b);
+    {
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+        const size_t before = hostA->linesHolding(kProcessed);
+        a.send(addKey("first", "v1"));
+        reached(*hostA, a, "b", before);
         hostA->signal(SIGTERM);
         hostB->signal(SIGTERM);
         ASSERT_EQ(hostA->wait(), 0) << hostA->output();
         ASSERT_EQ(hostB->wait(), 0) << hostB->output();
-        for (std::string line : c.warnings) {
-            line.replace(line.find("%s"), 2, a.folder.file("storage"));
-            if (line.find("%t") != std::string::npos)
-                line.replace(line.find("%t"), 2, target(b));
-            EXPECT_EQ(hostA->linesHolding(line), 1u) << line << "\n" << hostA->output();
-        }
-        EXPECT_EQ(b.rows(kKeys), (Lines{"first|v1", "lost|v2"}));
-        EXPECT_EQ(a.rows(kKeys), b.rows(kKeys));
+        // None of it on a host whose folders are all there.
+        EXPECT_EQ(hostA->linesHolding("is missing"), 0u) << hostA->output();
     }
+    // What the removed folder held for B: a change B never got.
+    {
+        std::vector<std::string> args = a.args(true);
+        args.push_back("--records");
+        args.push_back(a.folder.write("lost.records", recordsText(addKey("lost", "v2"))));
+        HostProcess once(args);
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    fs::remove_all(a.folder.file("storage/" + std::string(c.removed)));
+    std::unique_ptr<HostProcess> hostB = started(b);
+    ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+    std::unique_ptr<HostProcess> hostA = started(a);
+    ASSERT_NO_FATAL_FAILURE(serves(*hostA));
+    const std::string resync = a.folder.file("storage/sync/b/resync");
+    ASSERT_TRUE(HostSetup::eventually([&] {
+        hostA->linesHolding("");
+        return hostA->linesHolding("The leasecast resync subtask has exited.") > 0 &&
+               !fs::exists(resync);
+    })) << hostA->output();
+    hostA->signal(SIGTERM);
+    hostB->signal(SIGTERM);
+    ASSERT_EQ(hostA->wait(), 0) << hostA->output();
+    ASSERT_EQ(hostB->wait(), 0) << hostB->output();
+    for (std::string line : c.warnings) {
+        line.replace(line.find("%s"), 2, a.folder.file("storage"));
+        if (line.find("%t") != std::string::npos)
+            line.replace(line.find("%t"), 2, target(b));
+        EXPECT_EQ(hostA->linesHolding(line), 1u) << line << "\n" << hostA->output();
+    }
+    EXPECT_EQ(b.rows(kKeys), (Lines{"first|v1", "lost|v2"}));
+    EXPECT_EQ(a.rows(kKeys), b.rows(kKeys));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Removed, QelhostPeerReturnAfterRemoval,
+    ::testing::Values(
+        RemovedFolder{"ThePeersLogFolder",
+                      "sync/b",
+                      {"(warning) leasecast: The log folder '%s/sync/b' of server %t is missing: "
+                       "the server gets a full copy."}},
+        RemovedFolder{"TheWholeSyncFolder",
+                      "sync",
+                      {"(warning) leasecast: The replication log folder '%s/sync' is missing: "
+                       "every replication peer whose log folder it held gets a full copy.",
+                       "(warning) leasecast: The log folder '%s/sync/b' of server %t is missing: "
+                       "the server gets a full copy."}}),
+    [](const ::testing::TestParamInfo<RemovedFolder>& info) { return info.param.name; });
 
 } // namespace
