@@ -14,6 +14,7 @@
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/security/CUserAccessToken.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
@@ -1124,6 +1125,15 @@ public:
     }
     using StoredBindings<FAMILY>::records;
     CPrstDBSession* session() { return this->context->session(); }
+    /// The database stops waiting for the disk on each page it writes: thousands of pools go
+    /// in, and what is read of them does not depend on it.
+    void writeWithoutWaitingForTheDisk() {
+        this->closeSetUps();
+        EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + this->_database + "' 2>&1").text,
+                  "");
+        this->open();
+        defineShipped(*this->context, FAMILY);
+    }
 };
 using PoolLookUps4 = PoolLookUps<4>;
 using PoolLookUps6 = PoolLookUps<6>;
@@ -1231,15 +1241,15 @@ void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>&
                                  CAccessRights(CAccessRights::Read));
     held.assign(addresses.size(), false);
     listed.assign(addresses.size(), false);
+    const std::vector<CIPAddress> parsed(addresses.begin(), addresses.end());
     auto list = prototype->selectAll(token, kPrstDBMode, 100000);
     ASSERT_TRUE(list);
     for (CIPrstPool* raw : *list) {
         std::unique_ptr<CIPrstPool> pool(raw);
-        for (size_t i = 0; i < addresses.size(); ++i) {
-            const CIPAddress address(addresses[i]);
-            if (!held[i] && pool->addressRange().contains(address))
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            if (!held[i] && pool->addressRange().contains(parsed[i]))
                 held[i] = true;
-            if (!listed[i] && pool->hasRelay(address))
+            if (!listed[i] && pool->hasRelay(parsed[i]))
                 listed[i] = true;
         }
     }
@@ -1247,6 +1257,7 @@ void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>&
 
 template <class POOL, class FIXTURE> void expectRangeTable(FIXTURE& fixture, int family, int blocks) {
     const RangeTable table(family, blocks);
+    fixture.writeWithoutWaitingForTheDisk();
     try {
         // One transaction for all, as a copy of a server's pools writes them.
         CPrstCommitWork work(fixture.session(), family == 4 ? "dhcp_apools4" : "dhcp_apools6");
