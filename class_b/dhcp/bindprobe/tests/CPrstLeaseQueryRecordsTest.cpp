@@ -14,7 +14,6 @@
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/security/CUserAccessToken.h"
-#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
@@ -564,6 +563,7 @@ TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp
 // Each look-up alone returns its first 1,000 packets: the joint one keeps that cut and reads
 // past batches that the other list's rows filled.
 TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
+    writeWithoutWaitingForTheDisk();
     // 1,001 clients behind one hardware address (a server keeps one packet of a type for each
     // pair of ids), then the packets of that address as a client.
     const std::string hardware = "01-00-11-22-33-44-55", client = "01-00-AA-BB-CC-DD-EE";
@@ -611,6 +611,7 @@ protected:
 // address: once the hardware address's own list is cut, the joint look-up leaves the rest to
 // the primary id's look-up and does not read every row under the address.
 TEST_F(StoredBindings4, PacketsOfAHardwareAddressWithManyClientsStopAtTheirCut) {
+    writeWithoutWaitingForTheDisk();
     const std::string hardware = "01-00-11-22-33-44-55";
     // A DHCPACK of 10.0.x.y to the hardware address for the client id, as a server stores it.
     auto ack = [](const CHexStore& clientId, int i) {
@@ -1007,6 +1008,7 @@ TEST_F(StoredBindings6, ByAddressWithItsClientOfOneDuidGivesItsAddressesThenItsP
 }
 
 TEST_F(StoredBindings6, ByAddressWithClientsOfMoreBindingsThanABatchGivesTheAddressOwnOnly) {
+    writeWithoutWaitingForTheDisk();
     const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
     const std::string other = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";
     for (int i = 0; i < 1000; ++i) {
@@ -1125,15 +1127,7 @@ public:
     }
     using StoredBindings<FAMILY>::records;
     CPrstDBSession* session() { return this->context->session(); }
-    /// The database stops waiting for the disk on each page it writes: thousands of pools go
-    /// in, and what is read of them does not depend on it.
-    void writeWithoutWaitingForTheDisk() {
-        this->closeSetUps();
-        EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + this->_database + "' 2>&1").text,
-                  "");
-        this->open();
-        defineShipped(*this->context, FAMILY);
-    }
+    using StoredBindings<FAMILY>::writeWithoutWaitingForTheDisk;
 };
 using PoolLookUps4 = PoolLookUps<4>;
 using PoolLookUps6 = PoolLookUps<6>;
@@ -1689,6 +1683,7 @@ TEST_F(LeaseQueryStatements6, GiveTheRowsOfTheStatementsTheyReplace) {
 // Past one batch of bindings at the address both fill the batch: the reader falls back to the
 // address's own look-up and the clients' look-ups.
 TEST_F(LeaseQueryStatements6, FillABatchAsTheStatementsTheyReplaceDo) {
+    writeWithoutWaitingForTheDisk();
     for (int i = 0; i < 1001; ++i)
         store<CPrstAddressBinding6>("2001:db8:1::7", numbered(i), 100, 30, "2001:db8:1::1");
     pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
@@ -1793,6 +1788,7 @@ TEST_F(LeaseQueryStatements6, ByDuidInAnyOrderGiveTheOrderedLookUpsRowsInTheirOr
 
 // A DUID of more bindings than a batch holds: the reader gives the ordered look-up's first ones.
 TEST_F(LeaseQueryStatements6, ByDuidPastABatchGivesTheOrderedLookUpsFirstRows) {
+    writeWithoutWaitingForTheDisk();
     const std::string many = duid('9');
     for (int i = 1000; i >= 0; --i) {
         char address[40];
