@@ -1240,10 +1240,17 @@ void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>&
     ASSERT_TRUE(list);
     for (CIPrstPool* raw : *list) {
         std::unique_ptr<CIPrstPool> pool(raw);
+        // Each pool's range and relays are read once, then asked of every address.
+        const CIPAddressRange& range = pool->addressRange();
+        CIPrstPool::AddressList relayObjects;
+        pool->relays(relayObjects);
+        std::vector<CIPAddress> relays;
+        for (const auto& relay : relayObjects)
+            relays.push_back(relay->address());
         for (size_t i = 0; i < parsed.size(); ++i) {
-            if (!held[i] && pool->addressRange().contains(parsed[i]))
+            if (!held[i] && range.contains(parsed[i]))
                 held[i] = true;
-            if (!listed[i] && pool->hasRelay(parsed[i]))
+            if (!listed[i] && std::find(relays.begin(), relays.end(), parsed[i]) != relays.end())
                 listed[i] = true;
         }
     }
