@@ -563,6 +563,7 @@ TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp
 // Each look-up alone returns its first 1,000 packets: the joint one keeps that cut and reads
 // past batches that the other list's rows filled.
 TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
+    writeWithoutWaitingForTheDisk();
     // 1,001 clients behind one hardware address (a server keeps one packet of a type for each
     // pair of ids), then the packets of that address as a client.
     const std::string hardware = "01-00-11-22-33-44-55", client = "01-00-AA-BB-CC-DD-EE";
@@ -610,6 +611,7 @@ protected:
 // address: once the hardware address's own list is cut, the joint look-up leaves the rest to
 // the primary id's look-up and does not read every row under the address.
 TEST_F(StoredBindings4, PacketsOfAHardwareAddressWithManyClientsStopAtTheirCut) {
+    writeWithoutWaitingForTheDisk();
     const std::string hardware = "01-00-11-22-33-44-55";
     // A DHCPACK of 10.0.x.y to the hardware address for the client id, as a server stores it.
     auto ack = [](const CHexStore& clientId, int i) {
@@ -1006,6 +1008,7 @@ TEST_F(StoredBindings6, ByAddressWithItsClientOfOneDuidGivesItsAddressesThenItsP
 }
 
 TEST_F(StoredBindings6, ByAddressWithClientsOfMoreBindingsThanABatchGivesTheAddressOwnOnly) {
+    writeWithoutWaitingForTheDisk();
     const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
     const std::string other = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";
     for (int i = 0; i < 1000; ++i) {
@@ -1124,6 +1127,7 @@ public:
     }
     using StoredBindings<FAMILY>::records;
     CPrstDBSession* session() { return this->context->session(); }
+    using StoredBindings<FAMILY>::writeWithoutWaitingForTheDisk;
 };
 using PoolLookUps4 = PoolLookUps<4>;
 using PoolLookUps6 = PoolLookUps<6>;
@@ -1231,15 +1235,22 @@ void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>&
                                  CAccessRights(CAccessRights::Read));
     held.assign(addresses.size(), false);
     listed.assign(addresses.size(), false);
+    const std::vector<CIPAddress> parsed(addresses.begin(), addresses.end());
     auto list = prototype->selectAll(token, kPrstDBMode, 100000);
     ASSERT_TRUE(list);
     for (CIPrstPool* raw : *list) {
         std::unique_ptr<CIPrstPool> pool(raw);
-        for (size_t i = 0; i < addresses.size(); ++i) {
-            const CIPAddress address(addresses[i]);
-            if (!held[i] && pool->addressRange().contains(address))
+        // Each pool's range and relays are read once, then asked of every address.
+        const CIPAddressRange& range = pool->addressRange();
+        CIPrstPool::AddressList relayObjects;
+        pool->relays(relayObjects);
+        std::vector<CIPAddress> relays;
+        for (const auto& relay : relayObjects)
+            relays.push_back(relay->address());
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            if (!held[i] && range.contains(parsed[i]))
                 held[i] = true;
-            if (!listed[i] && pool->hasRelay(address))
+            if (!listed[i] && std::find(relays.begin(), relays.end(), parsed[i]) != relays.end())
                 listed[i] = true;
         }
     }
@@ -1247,6 +1258,7 @@ void poolObjectsTellAll(CPrstDBSession& session, const std::vector<std::string>&
 
 template <class POOL, class FIXTURE> void expectRangeTable(FIXTURE& fixture, int family, int blocks) {
     const RangeTable table(family, blocks);
+    fixture.writeWithoutWaitingForTheDisk();
     try {
         // One transaction for all, as a copy of a server's pools writes them.
         CPrstCommitWork work(fixture.session(), family == 4 ? "dhcp_apools4" : "dhcp_apools6");
@@ -1678,6 +1690,7 @@ TEST_F(LeaseQueryStatements6, GiveTheRowsOfTheStatementsTheyReplace) {
 // Past one batch of bindings at the address both fill the batch: the reader falls back to the
 // address's own look-up and the clients' look-ups.
 TEST_F(LeaseQueryStatements6, FillABatchAsTheStatementsTheyReplaceDo) {
+    writeWithoutWaitingForTheDisk();
     for (int i = 0; i < 1001; ++i)
         store<CPrstAddressBinding6>("2001:db8:1::7", numbered(i), 100, 30, "2001:db8:1::1");
     pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
@@ -1782,6 +1795,7 @@ TEST_F(LeaseQueryStatements6, ByDuidInAnyOrderGiveTheOrderedLookUpsRowsInTheirOr
 
 // A DUID of more bindings than a batch holds: the reader gives the ordered look-up's first ones.
 TEST_F(LeaseQueryStatements6, ByDuidPastABatchGivesTheOrderedLookUpsFirstRows) {
+    writeWithoutWaitingForTheDisk();
     const std::string many = duid('9');
     for (int i = 1000; i >= 0; --i) {
         char address[40];

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -88,30 +92,46 @@ TEST_F(CLeaseIATypeTextTest, EveryDHCPv6LeaseClassWritesNamesAndReadsNamesAndCod
 }
 
 TEST_F(CLeaseIATypeTextTest, TheTypeSurvivesFirebirdAndItsOwnText) {
+    // Every class and type written on one set-up, each read back on the next.
+    struct Written {
+        std::string trace;
+        const char* className;
+        int32_t key;
+        std::string text;
+    };
+    std::vector<Written> all;
+    setUpDefault(6);
+    ASSERT_FALSE(HasFatalFailure());
     for (const ClassCase& c : kClasses)
         for (const char* given : {"0", "iana", "2", "unknown"}) {
-            SCOPED_TRACE(std::string(c.className) + " iatype=" + given);
+            const std::string trace = std::string(c.className) + " iatype=" + given;
+            SCOPED_TRACE(trace);
             try {
-                setUpDefault(6);
-                ASSERT_FALSE(HasFatalFailure());
                 std::unique_ptr<CPrstUserBase> record =
                     made(c.className, std::string(c.text) + "iatype=" + given + "\n");
                 ASSERT_NE(record, nullptr);
                 record->commit(kPrstArgument, kPrstDBMode);
-                const int32_t key = record->id().simpleID().pk();
-                const std::string written = record->string();
-                record.reset();
-                setUpDefault(6);
-                std::unique_ptr<CPrstUserBase> back = loaded(c.className, key);
-                ASSERT_NE(back, nullptr);
-                EXPECT_EQ(back->string(), written);
-                // Its own text reads back into the same values.
-                std::unique_ptr<CPrstUserBase> again = made(c.className, written);
-                EXPECT_EQ(iaTypeIn(again->string()), iaTypeIn(written));
+                all.push_back({trace, c.className, record->id().simpleID().pk(), record->string()});
             } catch (CException& e) {
                 ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
             }
         }
+    EXPECT_EQ(all.size(), std::size(kClasses) * 4);
+    setUpDefault(6);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Written& w : all) {
+        SCOPED_TRACE(w.trace);
+        try {
+            std::unique_ptr<CPrstUserBase> back = loaded(w.className, w.key);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->string(), w.text);
+            // Its own text reads back into the same values.
+            std::unique_ptr<CPrstUserBase> again = made(w.className, w.text);
+            EXPECT_EQ(iaTypeIn(again->string()), iaTypeIn(w.text));
+        } catch (CException& e) {
+            ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
+        }
+    }
 }
 
 TEST(CLeaseClientColumnsIATypeTest, TextsMapToTheirCodes) {
