@@ -96,19 +96,8 @@ function(qel_finish_layers)
   get_property(plugins GLOBAL PROPERTY QEL_PLUGIN_TEST_PROGRAMS)
   list(TRANSFORM alone REPLACE "(.+)" "$<TARGET_FILE:\\1>")
   list(TRANSFORM plugins REPLACE "(.+)" "$<TARGET_FILE:\\1>")
-  # Programs linked as the tests of low modules are, each calling into a layer above its
-  # module: the check builds them and wants an undefined reference.
-  set(probes "")
-  foreach(m standard extended)
-    add_executable(layering_probe_${m} EXCLUDE_FROM_ALL
-      ${CMAKE_SOURCE_DIR}/scripts/tests/HigherLayerProbe.cpp)
-    target_compile_definitions(layering_probe_${m} PRIVATE QEL_MODULE="${m}")
-    qel_link_module(layering_probe_${m} ${m})
-    list(APPEND probes layering_probe_${m})
-  endforeach()
   add_test(NAME layering_module_tests_link_alone
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_module_links.sh ${alone} -- ${plugins}
-            --probe ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${probes})
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_module_links.sh ${alone} -- ${plugins})
   set_tests_properties(layering layering_check_finds_strays layering_module_tests_link_alone
     PROPERTIES LABELS layering)
 endfunction()

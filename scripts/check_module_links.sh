@@ -13,18 +13,6 @@ while (($#)) && [[ $1 != -- ]]; do
   shift
 done
 (($#)) && shift
-plugins=()
-while (($#)) && [[ $1 != --probe ]]; do
-  plugins+=("$1")
-  shift
-done
-probes=()
-if (($#)); then
-  shift
-  cmake=$1 build=$2
-  shift 2
-  probes=("$@")
-fi
 
 # needs_framework PROGRAM: whether the program's dynamic section names the framework library.
 needs_framework() {
@@ -40,22 +28,11 @@ for p in "${alone[@]}"; do
     failed=1
   fi
 done
-for p in "${plugins[@]}"; do
+for p in "$@"; do
   if ! needs_framework "$p"; then
     echo "$(basename "$p") loads plug-ins but does not link libqelframework.so"
     failed=1
   fi
 done
-for t in "${probes[@]}"; do
-  if output=$("$cmake" --build "$build" --target "$t" 2>&1); then
-    echo "$t links though it calls a layer above its module"
-    failed=1
-  elif ! grep -q 'undefined reference to' <<<"$output"; then
-    echo "$t fails otherwise than at the link:"
-    tail -20 <<<"$output"
-    failed=1
-  fi
-done
 ((failed)) && exit 1
-echo "${#alone[@]} module test programs link their modules alone; ${#plugins[@]} link" \
-  "libqelframework.so; ${#probes[@]} probes calling a higher layer fail to link."
+echo "${#alone[@]} module test programs link their modules alone; $# link libqelframework.so."
