@@ -46,7 +46,7 @@ test-asan-hosts: build-asan
 # ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
 # labels whose programs load the database engine run without deadlock detection: the engine
 # holds more than the 64 locks at once that the sanitizer can track.
-TSAN_LABELS ?= ace_ext extended rconsole_base loadsplit pulsewire tallyhook fanshare
+TSAN_LABELS ?= ace_ext extended extended_plugins rconsole_base loadsplit pulsewire tallyhook fanshare
 TSAN_ENGINE_LABELS ?= leasecast host_replication
 # The engine labels' tests run one or two hosts of many threads each, several times slower under
 # the sanitizer: half as many run at once, so that the build's time factor covers their waits.

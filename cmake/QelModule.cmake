@@ -167,8 +167,10 @@ function(qel_finish_tests)
       continue()
     endif()
     add_executable(${label}_tests ${srcs})
+    # A module's tests on plug-ins are a program of their own, named as the module's code.
+    string(REGEX REPLACE "_(firebird|plugins)$" "" module "${label}")
     # Every test program may read the host's statement catalogue.
-    target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}"
+    target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${module}"
       QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db" ${definitions})
     # What the tests name comes first: its static libraries call the framework.
     target_link_libraries(${label}_tests PRIVATE qel_test_support ${libs} GTest::gtest

@@ -2,7 +2,9 @@
 #include "host/CHostSettings.h"
 
 #include "class_a/extended/CConfig.h"
+#include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CControllerReport.h"
+#include "class_a/extended/CDatabaseSettings.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CIPAddress.h"
@@ -68,8 +70,9 @@ const Setting kSettings[] = {
     {"system.db.soft_vs_hard_commit_ratio", Kind::number, 1, kMostInt32},
     {"system.db.schema.version", Kind::number, 1, kMostInt32},
     {"system.db.password", Kind::storedPassword, 0, 0, true},
-    {"system.db.page_size", Kind::pageSize, 0, 0, true},
-    {"system.db.cache_buffers", Kind::number, 50, 1048576, true},
+    {CConfigNames::keySystemDbPageSize(), Kind::pageSize, 0, 0, true},
+    {CConfigNames::keySystemDbCacheBuffers(), Kind::number, CDatabaseSettings::kLeastCacheBuffers,
+     CDatabaseSettings::kMostCacheBuffers, true},
     {"system.log.levels", Kind::logLevels},
     // Seconds between two samples of the counters.
     {"stats.sample_rate", Kind::number, 1, 86400},
@@ -191,7 +194,7 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
         return CMessage("Value %1 is not a number from %2 to %3.")
                << shown << setting.least << setting.most;
     case Kind::pageSize:
-        if (value == "8192" || value == "16384")
+        if (CDatabaseSettings::isPageSize(value))
             return std::nullopt;
         return CMessage("Value %1 is not 8192 or 16384.") << shown;
     case Kind::boolean:

@@ -213,7 +213,6 @@ public:
     virtual int checkHandles();
     virtual int renew();
 
-    I* implPolicy() const { return _impl.get(); }
     int queueing() const { return _queueing; }
 
 private:

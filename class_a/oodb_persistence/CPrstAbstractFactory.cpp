@@ -7,9 +7,8 @@
 
 namespace qel {
 
-CPrstAbstractFactory::CPrstAbstractFactory(const std::vector<CPrstProxyArgs>& arguments,
-                                           CPrstDBSession* session)
-    : CIPrstAbstractFactory(session), _arguments(arguments) {}
+CPrstAbstractFactory::CPrstAbstractFactory(CPrstDBSession* session)
+    : CIPrstAbstractFactory(session) {}
 
 CPrstAbstractFactory::~CPrstAbstractFactory() = default;
 

@@ -16,7 +16,7 @@ class CPrstDBProxy;
 /// the class's object prototype.
 class CPrstAbstractFactory : public CIPrstAbstractFactory {
 public:
-    CPrstAbstractFactory(const std::vector<CPrstProxyArgs>& arguments, CPrstDBSession* session);
+    explicit CPrstAbstractFactory(CPrstDBSession* session);
     ~CPrstAbstractFactory() override;
 
     bool build(const CPrstTableSeqNrPtr& counter) override;
@@ -38,10 +38,6 @@ public:
     void setObjectRegistry(std::unique_ptr<CIPrstObjectAbstractFactory> registry);
     CPrstDefDBProxyAbstractFactory* proxyRegistry() const { return _proxyRegistry.get(); }
     CIPrstObjectAbstractFactory* objectRegistry() const { return _objectRegistry.get(); }
-    const std::vector<CPrstProxyArgs>& proxyArguments() const { return _arguments; }
-
-private:
-    std::vector<CPrstProxyArgs> _arguments;
 };
 
 } // namespace qel

@@ -191,7 +191,6 @@ protected:
     RowPtr _newKeyedRow(const CPrstBiLinkKey& key, ElementPtr& target);
 
     Util& util() { return *_util; }
-    Cache& _rawRows() { return _rowCache; }
     Cache& _removedQueue() { return _removedRows; }
 
 private:

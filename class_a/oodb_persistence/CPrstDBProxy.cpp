@@ -162,7 +162,6 @@ CDBClonePtr& CPrstDBProxy::create(CDBClonePtr& record, int32_t key, int32_t mode
 bool CPrstDBProxy::select(int32_t levels, const std::string& where, const CPrstSelectArgs& args,
                           int32_t mode, CDBRecordBatch& batch, int32_t count) {
     _fastSelectOpen = false;
-    _fastSelectReadAhead = false;
     _openQueuedStatements();
     if (levels > 0)
         return _selectTraverse(-1, levels, where, args, mode, count, batch);
@@ -178,7 +177,6 @@ bool CPrstDBProxy::selectByKey(int32_t key, int32_t levels, const std::string& w
                                const CPrstSelectArgs& args, int32_t mode, CDBRecordBatch& batch,
                                int32_t count) {
     _fastSelectOpen = false;
-    _fastSelectReadAhead = false;
     _openQueuedStatements();
     if (levels > 0)
         return _selectTraverse(key, levels, where, args, mode, count, batch);
@@ -194,8 +192,6 @@ bool CPrstDBProxy::selectNext(CDBRecordBatch& batch, int32_t count) {
 }
 
 bool CPrstDBProxy::_fastSelectNext(int32_t count, CDBRecordBatch& batch) {
-    if (_fastSelectReadAhead)
-        return true;
     return _session->facade()->fastSelectNext(_openFastSelect, batch, 4, 0, count, _table);
 }
 
@@ -318,11 +314,6 @@ int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
 bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
                               CDBRecordBatch& batch, int32_t mode, int32_t kind) {
     _fastSelectOpen = false;
-    _fastSelectReadAhead = false;
-    if (_readAhead.takeResult(tag, arguments, count, batch)) {
-        _fastSelectReadAhead = true;
-        return true;
-    }
     const std::string& statement = _resolveStatement(tag, arguments);
     // The spec is made in the open fast select's place, whose strings and pairs keep their
     // storage from the last select: the usual select repeats the last one's keys.
@@ -376,7 +367,6 @@ CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMa
 
 void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, int32_t mode) {
     _fastSelectOpen = false;
-    _fastSelectReadAhead = false;
     _readAhead.clear();
     _openFastSelect = CDBSelectSpec();
     CDBSelectSpec spec;
@@ -392,7 +382,6 @@ void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, 
 bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& arguments,
                                CDBRecordBatch& batch, int32_t mode) {
     _fastSelectOpen = false;
-    _fastSelectReadAhead = false;
     CDBSelectSpec spec;
     spec.setStatement(tag);
     spec.setArguments(arguments);

@@ -114,7 +114,6 @@ public:
     void setColumnTypes(const CDBTypeStringMap& types) { _columnTypes = types; }
     const std::string& createTag() const { return _createTag; }
     const std::string& traverseTag() const { return _traverseTag; }
-    TagMap& genericTags() { return _genericTags; }
     const TagMap& openTags() const { return _openTags; }
     const std::vector<CDBTagSpecs>& queuedTags() const { return _queuedTags; }
     const CDBSelectSpec& lastSelect() const { return _lastSelect; }
@@ -175,13 +174,11 @@ private:
     std::string _traverseTag;
     CDBSelectSpec _lastSelect;
     CDBSelectSpec _openFastSelect;
-    TagMap _genericTags;
     TagMap _openTags;
     bool _queuedOpened = false;
     std::vector<CDBTagSpecs> _queuedTags;
     bool _fastSelectOpen = false;
     // The open fast select was a result read ahead: nothing follows it.
-    bool _fastSelectReadAhead = false;
     std::map<std::string, std::string> _failed;
     CPrstReadAhead _readAhead;
     std::string _genericName; // the last generic statement resolved

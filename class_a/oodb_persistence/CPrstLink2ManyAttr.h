@@ -57,8 +57,6 @@ public:
 
     void setOwnsElements(bool owns) { _ownsElements = owns; }
     bool ownsElements() const { return _ownsElements; }
-    void setAutoLoad(bool autoLoad) { _autoLoad = autoLoad; }
-    bool autoLoad() const { return _autoLoad; }
     int32_t loadState() const { return _loadState; }
     const CPrstID& linkID() const { return _linkID; }
     const std::string& extraWhere() const { return _extraWhere; }
@@ -167,7 +165,6 @@ private:
     std::string _linkTable;
     int32_t _loadState = 0;
     bool _ownsElements = false;
-    bool _autoLoad = true;
 };
 
 } // namespace qel

@@ -20,7 +20,7 @@ CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::CPrstLink2ManyAttr(const CPrstLink2Man
                                                              SRC_CLASS* owner)
     : FK(other, owner), _src(owner), _linkID(other._linkID), _extraWhere(other._extraWhere),
       _linkTable(other._linkTable), _loadState(other._loadState == 0 ? 0 : 1),
-      _ownsElements(other._ownsElements), _autoLoad(other._autoLoad) {
+      _ownsElements(other._ownsElements) {
     // The copy reads the rows of the same link on first use, as a loaded source did.
     _util = std::make_unique<Util>(this);
     this->value(_linkID.simpleID().pk());
@@ -36,7 +36,6 @@ auto CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::operator=(const CPrstLink2ManyAtt
     _linkTable = other._linkTable;
     _loadState = 0;
     _ownsElements = other._ownsElements;
-    _autoLoad = other._autoLoad;
     this->value(_linkID.simpleID().pk());
     FK::operator=(other);
     return *this;
@@ -78,16 +77,13 @@ void CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::load(int32_t mode, int32_t argume
         return;
     case 0:
         _loadState = 2;
-        if (_autoLoad)
-            _load(argument);
+        _load(argument);
         return;
     case 1:
     case 2:
         _loadState = 2;
-        if (_autoLoad) {
-            _resetUtil();
-            _load(argument);
-        }
+        _resetUtil();
+        _load(argument);
         return;
     default:
         return;

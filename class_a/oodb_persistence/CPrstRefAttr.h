@@ -124,7 +124,6 @@ public:
     DEST_PTR& pointer() { return _pointer; }
     const DEST_PTR& pointer() const { return _pointer; }
     void markForCommit() { _forceCommit = true; }
-    bool isOwned() const { return _owned; }
     /// For record classes that take ownership after declaring the reference.
     void setOwned(bool owned = true) { _owned = owned; }
     bool holdsObject() const { return _pointer.get() != nullptr; }

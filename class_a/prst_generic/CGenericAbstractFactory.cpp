@@ -10,7 +10,7 @@ CGenericAbstractFactory::CGenericAbstractFactory(const std::vector<CPrstProxyArg
                                                  const std::deque<std::string>& classNames,
                                                  int32_t proxyOpenMode, CPrstDBSession* session,
                                                  CPrstContext* context)
-    : CPrstAbstractFactory(arguments, session) {
+    : CPrstAbstractFactory(session) {
     setProxyRegistry(
         std::make_unique<CGenericDBProxyAbstractFactory>(arguments, proxyOpenMode, session,
                                                          context));

@@ -23,6 +23,7 @@
 #include "host/console/CAppliedClass.h"
 #include "host/console/CReplicatedBindingAdd.h"
 #include "host/console/CReplicatedKeyValueAdd.h"
+#include "host/console/CReplicatedRecord.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
 
@@ -275,75 +276,30 @@ void CReplicationApplier::_keep(const Change& change, size_t bytes) {
     }
 }
 
-CReplicationApplier::Change CReplicationApplier::_parse(const std::string& record) const {
+CReplicationApplier::Change CReplicationApplier::_parse(const std::string& text) const {
+    const CReplicatedRecord record = CReplicatedRecord::parse(text);
     Change change;
     change.family = _family;
-    const size_t end = record.find('\n');
-    change.recordClass = record.substr(5, end == std::string::npos ? end : end - 5);
-    // What a refusal quotes of the record; a record whose lines end otherwise than in line
-    // feeds is one long class name, passwords and all.
-    const std::string quoted = CQuotedText::quoted(change.recordClass);
-    CStringMap keys(false);
-    if (end != std::string::npos)
-        keys.assign(record.substr(end + 1));
-    for (const auto& [key, value] : keys) {
-        // What a record's text cannot carry is not stored, so that every stored object can be
-        // sent on as a record.
-        for (const std::string* text : {&key, &value}) {
-            const char* unwritable = text->find('\r') != std::string::npos   ? "a line break"
-                                     : text->find('\0') != std::string::npos ? "a NUL byte"
-                                                                              : nullptr;
-            if (unwritable != nullptr)
-                QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                                 CMessage("Cannot apply a record of class %1.") << quoted,
-                                 text == &key ? CMessage("A key holds %1.") << unwritable
-                                              : CMessage("The value of %1 holds %2.")
-                                                    << CQuotedText::quoted(key) << unwritable);
-        }
-        if (key == "_event_operation")
-            change.operation = value;
-        else if (key == "_event_server")
-            change.server = keys.strictLong(key);
-        else if (key == "_event_time") {
-            CTimeT time(0);
-            if (!time.parseDateUTC(value))
-                QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                                 CMessage("Cannot apply a record of class %1.") << quoted,
-                                 CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
-            change.time = time;
-        } else if (key == "oid")
-            // Object ids are this server's own: the object keeps its own here. Domains are
-            // named ("domains", "domains+", "domains-") and set as the object's text sets them.
-            continue;
-        else if (key == "query")
-            change.queryKind = static_cast<int>(keys.strictLong(key));
-        else if (key.rfind("query.", 0) == 0)
-            change.query.insert(key.substr(6), value);
-        // A full copy's record names its object by "q." keys and always replaces what is here.
-        else if (key.rfind("q.", 0) == 0)
-            change.query.insert(key.substr(2), value);
-        else if (key == "_overwrite")
-            continue;
-        else
-            change.object.insert(key, value);
-    }
+    change.recordClass = record.recordClass();
+    change.operation = record.operation();
     // A record that names no origin (a records file, an operator's console client) is this
     // host's own change: sent on to the peers as such, never back here.
-    if (!keys.exists("_event_server") && _controller != nullptr)
+    if (record.server())
+        change.server = *record.server();
+    else if (_controller != nullptr)
         change.server = _controller->serverIndex();
-    if (change.operation != "add" && change.operation != "modify" && change.operation != "del")
-        QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class %1.") << quoted,
-                         CMessage("Unknown operation %1.")
-                             << CQuotedText::quoted(change.operation));
+    change.time = record.time();
+    change.queryKind = record.queryKind();
+    change.query = record.query();
+    change.object = record.object();
     change.applied = CAppliedClass::byRecordClass(change.recordClass);
     if (change.applied == nullptr)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class %1.") << quoted,
+                         CMessage("Cannot apply a record of class %1.") << record.quotedClass(),
                          CMessage("This host does not keep records of that class."));
     if (!change.applied->names(change.queryKind, change.query))
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class %1.") << quoted,
+                         CMessage("Cannot apply a record of class %1.") << record.quotedClass(),
                          CMessage("The record's query does not name the object."));
     return change;
 }

@@ -136,7 +136,7 @@ private:
     };
 
     /// Throws when the record is malformed or of a class that is not kept.
-    Change _parse(const std::string& record) const;
+    Change _parse(const std::string& text) const;
     struct Session {
         /// The family's services, read from its definition files, under its records' context.
         std::unique_ptr<CHostDHCPContext> dhcp;

@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CConfig.h"
 #include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CDatabaseSettings.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/extended/CStoredSecret.h"
 #include "class_a/standard/CException.h"
@@ -82,7 +83,8 @@ CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
     controller.beforeConfigRead();
     try {
         connection._cacheBuffers = static_cast<int>(controller.config()->number(
-            CConfigNames::keySystemDbCacheBuffers(), 0, kLeastCacheBuffers, kMostCacheBuffers));
+            CConfigNames::keySystemDbCacheBuffers(), 0, CDatabaseSettings::kLeastCacheBuffers,
+            CDatabaseSettings::kMostCacheBuffers));
     } catch (CException& e) {
         // The database plug-in's setting: its log names the plug-in as the module.
         e.setModule(QEL_MODULE);
@@ -91,8 +93,7 @@ CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
     controller.beforeConfigRead();
     const std::string pageSize = controller.config()->getOr(CConfigNames::keySystemDbPageSize(), "");
     if (!pageSize.empty()) {
-        // Smaller pages cannot hold the keys of the schema's widest indexes.
-        if (pageSize != "8192" && pageSize != "16384")
+        if (!CDatabaseSettings::isPageSize(pageSize))
             QEL_THROW_STATIC(CException, "CFbConnection::fromConfig",
                              CMessage("Cannot read setting '%1'.")
                                  << CConfigNames::keySystemDbPageSize(),

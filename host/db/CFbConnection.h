@@ -48,9 +48,6 @@ public:
     /// "/port" from 1 to 65535: the name goes into the address the client library parses.
     static bool validServer(const std::string& hostname);
 
-    static constexpr int kLeastCacheBuffers = 50;
-    static constexpr int kMostCacheBuffers = 1048576;
-
 private:
     std::string _server;
     std::string _user;

@@ -157,7 +157,7 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
         return true;
     }
     CDHCPQueryContext query{CProtocolFamily(_family)};
-    query.setSource(sender.ip_address(), sender.port());
+    query.setSource(sender.ip_address());
     query.serverDuid() = _serverDuid;
     uint32_t secs = 0;
     CDHCPPacket* packet = nullptr;

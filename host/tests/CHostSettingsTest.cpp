@@ -1,6 +1,7 @@
 // host/tests/CHostSettingsTest.cpp
 #include "host/CHostSettings.h"
 
+#include "class_a/extended/tests/support/DatabaseSettingCases.h"
 #include "class_a/extended/tests/support/SettingNumberCases.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/CHostController.h"
@@ -95,6 +96,23 @@ TEST(CHostSettingsNumber, TheReplicationCapsRefuseWhatTheyCannotRead) {
             else
                 EXPECT_NO_THROW(CReplicationApplier applier(&controller));
         }
+}
+
+TEST(CHostSettingsCheck, HoldsTheDatabaseSettingsToTheDatabasePluginsBounds) {
+    for (const auto& c : qel::test::kDatabaseSettingCases) {
+        SCOPED_TRACE(std::string(c.key) + " = '" + c.text + "'");
+        CHostController controller("");
+        controller.settings().set(c.key, c.text);
+        if (c.reason == nullptr) {
+            EXPECT_NO_THROW(CHostSettings::check(controller));
+        } else {
+            const qel::CException e = expectFailure([&] { CHostSettings::check(controller); },
+                                                    std::string("Cannot read setting '") + c.key +
+                                                        "'.",
+                                                    c.reason);
+            EXPECT_EQ(e.module(), "host");
+        }
+    }
 }
 
 } // namespace

@@ -18,11 +18,7 @@ public:
     const CProtocolFamily& family() const { return _family; }
 
     const CIPAddress& sourceAddress() const { return _source; }
-    uint16_t sourcePort() const { return _sourcePort; }
-    void setSource(const CIPAddress& address, uint16_t port) {
-        _source = address;
-        _sourcePort = port;
-    }
+    void setSource(const CIPAddress& address) { _source = address; }
 
     /// DHCPv4: option 61's data, else chaddr of hlen octets; DHCPv6: the client's DUID.
     const CHexStore& clientKey() const { return _clientKey; }
@@ -34,7 +30,6 @@ public:
 private:
     CProtocolFamily _family;
     CIPAddress _source{static_cast<int32_t>(CIPAddress::UNKNOWN)};
-    uint16_t _sourcePort = 0;
     CHexStore _clientKey;
     CHexStore _serverDuid;
 };

@@ -10,7 +10,7 @@ namespace qel {
 CPrstDHCP6AbstractFactory::CPrstDHCP6AbstractFactory(
     const std::vector<qel::CPrstProxyArgs>& arguments, const std::deque<std::string>& classNames,
     int32_t deferredOpening, qel::CPrstDBSession* session)
-    : qel::CPrstAbstractFactory(arguments, session) {
+    : qel::CPrstAbstractFactory(session) {
     setProxyRegistry(
         std::make_unique<CDHCPDBProxyAbstractFactory>(arguments, deferredOpening, session));
     setObjectRegistry(std::make_unique<CPrstDHCP6ObjectAbstractFactory>(

@@ -346,6 +346,16 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
          "object.)"},
         {head + "_event_operation=rename\n",
          "Cannot apply a record of class 'keyvalue'. (Unknown operation 'rename'.)"},
+        // A key that says one thing of the change says it once: a second would be read apart
+        // from its check, or override the first.
+        {head + "_event_operation=add\n_event_server=x\n",
+         "Cannot apply a record of class 'keyvalue'. (The key '_event_server' comes twice.)"},
+        {head + "_event_operation=add\nquery=2\n",
+         "Cannot apply a record of class 'keyvalue'. (The key 'query' comes twice.)"},
+        {keyValue + "_event_operation=del\n",
+         "Cannot apply a record of class 'keyvalue'. (The key '_event_operation' comes twice.)"},
+        {keyValue + "_event_time=" + stamp() + "\n_event_time=soon\n",
+         "Cannot apply a record of class 'keyvalue'. (The key '_event_time' comes twice.)"},
         {"sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=16\n",
          "Cannot apply a record of class 'keyvalue'. (The record's query does not name the "
          "object.)"},

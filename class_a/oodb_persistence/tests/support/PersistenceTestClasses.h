@@ -455,7 +455,7 @@ protected:
     std::unique_ptr<CPrstAbstractFactory>
     _makeAbstractFactory(const std::vector<CPrstProxyArgs>& arguments, const ClassNames&,
                          int32_t deferred, CPrstDBSession* root) override {
-        auto roof = std::make_unique<CPrstAbstractFactory>(arguments, root);
+        auto roof = std::make_unique<CPrstAbstractFactory>(root);
         roof->setProxyRegistry(
             std::make_unique<CPrstDefDBProxyAbstractFactory>(arguments, deferred, root));
         roof->setObjectRegistry(std::make_unique<TestObjectRegistry>(roof.get()));

@@ -360,7 +360,7 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     put(query, DHCP4_CIADDR, CIPAddress("0.0.0.0"));
     put(query, 61, CHexStore("01-00-11-22-33-44-55"));
     CDHCPQueryContext q{CProtocolFamily(4)};
-    q.setSource(CIPAddress("192.0.2.1"), 67);
+    q.setSource(CIPAddress("192.0.2.1"));
     ASSERT_EQ(handler.handleQuery4(q, query, reply), CIBindprobe::kSend4);
     COptionPtr found;
     ASSERT_TRUE(reply.options()->find(CTagPath(53), found, COptionType::UNKNOWN, 0));

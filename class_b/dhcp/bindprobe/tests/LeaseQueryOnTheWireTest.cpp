@@ -49,7 +49,7 @@ protected:
     std::string answer(CIBindprobe& handler, const std::string& name) {
         const auto& bytes = queries.at(name);
         CDHCPQueryContext q{CProtocolFamily(FAMILY)};
-        q.setSource(CIPAddress(FAMILY == 4 ? "127.0.0.1" : "::1"), FAMILY == 4 ? 67 : 547);
+        q.setSource(CIPAddress(FAMILY == 4 ? "127.0.0.1" : "::1"));
         q.serverDuid() = CHexStore("00-03-00-01-02-00-00-00-00-01");
         const CIPAddress none(static_cast<int32_t>(CIPAddress::UNKNOWN));
         uint64_t length = 0;

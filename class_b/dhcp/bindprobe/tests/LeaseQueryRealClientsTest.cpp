@@ -140,7 +140,7 @@ protected:
                 copy(query, *a.reply, tag);
         put(*a.reply, DHCP4_OP, static_cast<uint8_t>(2));
         CDHCPQueryContext context4{CProtocolFamily(4)};
-        context4.setSource(CIPAddress(source), 67);
+        context4.setSource(CIPAddress(source));
         a.disposition = handler->handleQuery4(context4, query, *a.reply);
         a.sent = a.disposition == CIBindprobe::kSend4;
         return a;
@@ -447,7 +447,7 @@ protected:
             child(options, 1, CHexStore(duid));
         top->append(lq, CTagPath());
         CDHCPQueryContext q{CProtocolFamily(6)};
-        q.setSource(CIPAddress(source), 547);
+        q.setSource(CIPAddress(source));
         q.serverDuid() = CHexStore("00-03-00-01-02-00-00-00-00-01");
         Answer a;
         a.reply = std::make_unique<CDHCP6Packet>(context.get(), "lq-reply");

@@ -211,7 +211,7 @@ public:
     Answer ask4(CIBindprobe& handler, const std::string& source,
                 const std::unique_ptr<CDHCP4Packet>& query) {
         CDHCPQueryContext q{CProtocolFamily(4)};
-        q.setSource(CIPAddress(source), 67);
+        q.setSource(CIPAddress(source));
         Answer a;
         a.reply = std::make_unique<CDHCP4Packet>(&context, "reply");
         a.disposition = handler.handleQuery4(q, *query, *a.reply);
@@ -272,7 +272,7 @@ public:
         std::unique_ptr<CDHCP6Packet> built = query6(spec);
         CDHCP6Packet& query = *built;
         CDHCPQueryContext q{CProtocolFamily(6)};
-        q.setSource(CIPAddress(source), 547);
+        q.setSource(CIPAddress(source));
         q.serverDuid() = CHexStore(serverDuid);
         Answer a;
         a.reply = std::make_unique<CDHCP6Packet>(&context, "reply");

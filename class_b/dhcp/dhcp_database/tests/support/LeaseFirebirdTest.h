@@ -78,7 +78,7 @@ public:
     LeaseAbstractFactory(const std::vector<qel::CPrstProxyArgs>& arguments,
                          const std::deque<std::string>& names, qel::CPrstDBSession* session,
                          qel::CPrstDHCPContext* dhcp)
-        : CPrstAbstractFactory(arguments, session) {
+        : CPrstAbstractFactory(session) {
         setProxyRegistry(std::make_unique<qel::CGenericDBProxyAbstractFactory>(
             arguments, 0, session, &dhcp->prstContext()));
         setObjectRegistry(std::make_unique<LeaseObjectRegistry>(this, names, dhcp));

@@ -1,0 +1,80 @@
+// host/console/CReplicatedRecord.cpp
+#include "host/console/CReplicatedRecord.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CQuotedText.h"
+
+#include <set>
+
+namespace qel::host {
+
+std::string CReplicatedRecord::quotedClass() const {
+    return CQuotedText::quoted(_recordClass);
+}
+
+CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
+    CReplicatedRecord record;
+    const size_t end = text.find('\n');
+    const size_t start = text.rfind("sync_", 0) == 0 ? 5 : 0;
+    record._recordClass = text.substr(start, end == std::string::npos ? end : end - start);
+    // What a refusal quotes of the record; a record whose lines end otherwise than in line
+    // feeds is one long class name, passwords and all.
+    const std::string quoted = record.quotedClass();
+    const auto refuse = [&](const CMessage& reason) {
+        QEL_THROW_STATIC(CException, "CReplicatedRecord::parse",
+                         CMessage("Cannot apply a record of class %1.") << quoted, reason);
+    };
+    CStringMap keys(false);
+    if (end != std::string::npos)
+        keys.assign(text.substr(end + 1));
+    // The keys that say one thing of the change: a second one would contradict the first.
+    std::set<std::string> once;
+    for (const auto& [key, value] : keys) {
+        // What a record's text cannot carry is not stored, so that every stored object can be
+        // sent on as a record.
+        for (const std::string* part : {&key, &value}) {
+            const char* unwritable = part->find('\r') != std::string::npos   ? "a line break"
+                                     : part->find('\0') != std::string::npos ? "a NUL byte"
+                                                                              : nullptr;
+            if (unwritable != nullptr)
+                refuse(part == &key ? CMessage("A key holds %1.") << unwritable
+                                    : CMessage("The value of %1 holds %2.")
+                                          << CQuotedText::quoted(key) << unwritable);
+        }
+        const bool single = key == "_event_operation" || key == "_event_server" ||
+                            key == "_event_time" || key == "query";
+        if (single && !once.insert(key).second)
+            refuse(CMessage("The key %1 comes twice.") << CQuotedText::quoted(key));
+        if (key == "_event_operation") {
+            record._operation = value;
+        } else if (key == "_event_server") {
+            record._server = keys.strictLong(key);
+        } else if (key == "_event_time") {
+            CTimeT time(0);
+            if (!time.parseDateUTC(value))
+                refuse(CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
+            record._time = time;
+        } else if (key == "oid" || key == "_overwrite") {
+            // Object ids are this server's own: the object keeps its own here. Domains are
+            // named ("domains", "domains+", "domains-") and set as the object's text sets them.
+            continue;
+        } else if (key == "query") {
+            record._queryKind = keys.strictLong(key);
+        } else if (key.rfind("query.", 0) == 0) {
+            record._query.insert(key.substr(6), value);
+        } else if (key.rfind("q.", 0) == 0) {
+            // A full copy's record names its object by "q." keys and always replaces what is
+            // here.
+            record._query.insert(key.substr(2), value);
+        } else {
+            record._object.insert(key, value);
+        }
+    }
+    if (record._operation != "add" && record._operation != "modify" &&
+        record._operation != "del")
+        refuse(CMessage("Unknown operation %1.") << CQuotedText::quoted(record._operation));
+    return record;
+}
+
+} // namespace qel::host
