@@ -137,19 +137,34 @@ endfunction()
 
 # Test programs and their support libraries carry line tables only (-g1): enough for a
 # sanitizer's report and a debugger's backtrace, at about a third of the disk that full
-# debugging information takes over some fifty programs. Walks every folder under <dir>.
-function(qel_test_line_tables dir)
+# debugging information takes over some fifty programs. In the release tree they are optimised
+# for debugging (-Og), not at -O2: the persistence templates the tests instantiate make most of
+# the tree's compile time, which -O2 more than doubles for programs whose speed nothing measures
+# (the benchmarks keep the product's flags). The product's own objects keep -O2.
+set(_qel_tests_options $<$<CONFIG:RelWithDebInfo,Debug>:-g1> $<$<CONFIG:RelWithDebInfo>:-Og>)
+
+# Calls <command>(<target>) for every target made in <dir> or in a folder under it.
+function(qel_each_target dir command)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    if(t MATCHES "(_tests|_test_support|^qel_test_engine_leaks)$" AND NOT type STREQUAL "INTERFACE_LIBRARY")
-      target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-    endif()
+    cmake_language(CALL ${command} ${t})
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(s IN LISTS subdirs)
-    qel_test_line_tables(${s})
+    qel_each_target(${s} ${command})
   endforeach()
+endfunction()
+
+function(_qel_test_line_table t)
+  get_target_property(type ${t} TYPE)
+  if(t MATCHES "(_tests|_test_support|^qel_test_engine_leaks)$" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${t} PRIVATE ${_qel_tests_options})
+  endif()
+endfunction()
+
+# Gives the test targets under <dir> their options.
+function(qel_test_line_tables dir)
+  qel_each_target(${dir} _qel_test_line_table)
 endfunction()
 
 # Test executables are made once the framework library exists.

@@ -724,4 +724,9 @@ void CMasterController::queryResponses(qel::CStringMap& out) {
     out = _registry;
 }
 
+template class CGeneralPtr<CConfig, CMTNotOwnerPolicy, CMethodLockPolicy, CNoObjectLockPolicy,
+                           CConstructorDeepCopyPolicy, CLockProxy>;
+template class CGeneralPtr<CConfigNames, CMTNotOwnerPolicy, CMethodLockPolicy, CNoObjectLockPolicy,
+                           CConstructorDeepCopyPolicy, CLockProxy>;
+
 } // namespace qel

@@ -224,4 +224,10 @@ private:
     TaskRegistryPtr _taskRegistry;
 };
 
+// The configuration's pointers, compiled once, in CMasterController.cpp.
+extern template class CGeneralPtr<CConfig, CMTNotOwnerPolicy, CMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy, CLockProxy>;
+extern template class CGeneralPtr<CConfigNames, CMTNotOwnerPolicy, CMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy, CLockProxy>;
+
 } // namespace qel
