@@ -17,6 +17,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
+#include <mutex>
 #include <type_traits>
 
 namespace qel {
@@ -229,6 +230,10 @@ int32_t CPrstGenericInitializer::storeBuiltIns(CPrstContext* context, CPrstDBSes
         QEL_THROW_STATIC(CException, "CPrstGenericInitializer::storeBuiltIns",
                          CMessage("Cannot store the built-in domains and groups."),
                          CMessage("No open session was given."));
+    // One set-up at a time: a racing one would take keys for the records its commit then
+    // loses, leaving them other keys than a peer's database gives them.
+    static std::mutex storing;
+    const std::lock_guard<std::mutex> lock(storing);
     CPrstAbstractFactory* registry = session->abstractFactory();
     int32_t written = 0;
     if (registry->hasPrototype(CPrstDomainGroup::prstClassName())) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 using namespace qel;
@@ -158,6 +159,14 @@ protected:
         const auto rows = tableRows(query);
         return rows.size() == 1 ? std::stoll(rows[0]) : -1;
     }
+    /// The keys of the built-in records and of the rows they own, by the records' ids.
+    std::vector<std::string> builtInKeys() {
+        return tableRows(
+            "SELECT 'group', G.OID, G.PK FROM qel_domain_groups G UNION ALL "
+            "SELECT 'domain', D.OID, D.PK || '/' || D.SECURED_REF || '/' || D.NAME_ID_REF || '/' "
+            "|| S.DOM_MEMBERSHIPS_REF FROM qel_domains D JOIN qel_secured_object S ON "
+            "S.PK = D.SECURED_REF ORDER BY 1 DESC, 2");
+    }
     std::vector<std::string> builtIns() {
         return tableRows("SELECT 'group', OID, NAME FROM qel_domain_groups UNION ALL "
                          "SELECT 'domain', OID, NAME FROM qel_domains ORDER BY 1 DESC, 2");
@@ -167,6 +176,10 @@ protected:
 const std::vector<std::string> kBuiltIns = {
     "group|0|All",           "group|1|Operators",     "group|2|Device Specific",
     "domain|0|Administrators", "domain|1|Observers", "domain|2|All devices"};
+// The keys a new database gives them, the same on every host.
+const std::vector<std::string> kBuiltInKeys = {
+    "group|0|1",         "group|1|2",         "group|2|3",
+    "domain|0|1/4/1/4", "domain|1|2/5/2/5", "domain|2|3/6/3/6"};
 
 TEST_F(CPrstGenericInitializerHostTest, TheDefaultListSetsUpAProxyForEveryGenericTable) {
     init(0);
@@ -184,6 +197,7 @@ TEST_F(CPrstGenericInitializerHostTest, TheDefaultListSetsUpAProxyForEveryGeneri
     _initializer->close();
     // A new database gets the built-in groups and domains, once however often it is set up.
     EXPECT_EQ(builtIns(), kBuiltIns);
+    EXPECT_EQ(builtInKeys(), kBuiltInKeys);
     for (int again = 0; again < 2; ++again) {
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
@@ -303,19 +317,30 @@ TEST_F(CPrstGenericInitializerTest, RegistersClassAndObjectPrototypesOfEachListe
 
 namespace {
 
-// Two threads setting up on the same new database: each built-in record is written once, and
-// neither set-up fails because the other wrote a record first.
+// Threads setting up on the same new database at once: each built-in record is written once,
+// with the keys one set-up alone gives it (as a peer's database holds them), and no set-up
+// fails because another wrote a record first.
 TEST_F(CPrstGenericInitializerHostTest, SetUpsRacingOnANewDatabaseWriteEachBuiltInOnce) {
-    std::vector<std::string> failures(2);
+    constexpr int kThreads = 4;
+    std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t)
+    std::latch opened(kThreads);
+    for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             try {
                 CPrstContext context(nullptr);
                 context.setController(new CPrstController(&_master));
                 CPrstGenericInitializer initializer;
-                initializer.init(&context, 2, 0, 30, false,
-                                 {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+                try {
+                    initializer.init(&context, 2, 0, 30, false,
+                                     {"CPrstSecuredObjectImpl", "CPrstDomain",
+                                      "CPrstDomainGroup"});
+                } catch (...) {
+                    opened.count_down();
+                    throw;
+                }
+                // All sessions open before any stores.
+                opened.arrive_and_wait();
                 initializer.storeBuiltIns();
                 initializer.close();
             } catch (CException& e) {
@@ -324,8 +349,9 @@ TEST_F(CPrstGenericInitializerHostTest, SetUpsRacingOnANewDatabaseWriteEachBuilt
         });
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(failures, std::vector<std::string>(2));
+    EXPECT_EQ(failures, std::vector<std::string>(kThreads));
     EXPECT_EQ(builtIns(), kBuiltIns);
+    EXPECT_EQ(builtInKeys(), kBuiltInKeys);
 }
 
 } // namespace
