@@ -10,10 +10,7 @@ logs=build-logs
 mkdir -p "$logs"
 behind_pid=
 behind_name=
-# The build behind compiles with two thirds of the processors: its compilers and the tests' hosts
-# share the memory.
 jobs=${JOBS:-$(nproc)}
-behind_jobs=$(((jobs * 2 + 2) / 3))
 
 started=$(date +%s)
 said() { echo "== check: $1 ($(($(date +%s) - started)) s)"; }
@@ -33,7 +30,7 @@ behind() { # name target...
     behind_name=$1
     shift
     set -m
-    nice -n 19 "${make_[@]}" JOBS="$behind_jobs" "$@" >"$logs/$behind_name.log" 2>&1 &
+    nice -n 19 "${make_[@]}" JOBS="$jobs" "$@" >"$logs/$behind_name.log" 2>&1 &
     behind_pid=$!
     set +m
 }

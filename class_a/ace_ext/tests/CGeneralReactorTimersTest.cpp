@@ -75,9 +75,11 @@ TYPED_TEST(ReactorTimers, ALoopWithOnlyADueTimerRunsItAndAnswersZero) {
 TYPED_TEST(ReactorTimers, TheLoopWaitsForTheEarliestTimer) {
     RecordingHandler h;
     TypeParam reactor;
+    // Taken before the timer is scheduled: the 30 ms run from there, and a thread that is kept
+    // waiting between the two calls must not make the wait look short.
+    const auto started = std::chrono::steady_clock::now();
     reactor.schedule_timer(&h, nullptr, ACE_Time_Value(0, 30000));
     // No time limit: only the timer can end this wait.
-    const auto started = std::chrono::steady_clock::now();
     while (h.count("timeout") == 0)
         ASSERT_GE(reactor.handle_events(), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));

@@ -435,8 +435,9 @@ TEST(CPulsewireTaskDecision, AnswersOfModeUnknownDoNotKeepATargetAlive) {
     f.peers->monitor(peer.endpoint());
     f.start();
     ASSERT_TRUE(peer.waitForQueries(3));
-    peer.answerWith("mode=unknown\nindex=2");
+    // Taken before the answers change, so that a wait between the two does not shorten it.
     const auto switched = std::chrono::steady_clock::now();
+    peer.answerWith("mode=unknown\nindex=2");
     ASSERT_TRUE(f.waitForMode("servicing"));
     EXPECT_GE(std::chrono::steady_clock::now() - switched, std::chrono::seconds(2));
     EXPECT_LT(f.task->tickCount(), 10);
