@@ -42,6 +42,12 @@ public:
     /// Why the last call that answered false failed (the failed column or constraint, as the
     /// database said); empty when the facade does not say.
     virtual std::string lastFailure() const { return std::string(); }
+    /// Ends the failure text of a write that failed on another transaction's write of the same
+    /// row (a lock conflict or time-out, a deadlock, an update conflict): the same write may
+    /// succeed once that transaction has ended.
+    static const char* conflictFailure() {
+        return "Another transaction wrote the same record at the same time.";
+    }
     /// 2 after work on the table, 5 after a reload.
     virtual void signalTable(const std::string& table, int32_t code) = 0;
     virtual void afterTableFailure(const std::string& table) = 0;

@@ -4,6 +4,7 @@
 #include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
@@ -24,6 +25,7 @@
 #include "host/console/CReplicatedBindingAdd.h"
 #include "host/console/CReplicatedKeyValueAdd.h"
 #include "host/console/CReplicatedRecord.h"
+#include "host/console/CReplicationObjectLocks.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
 
@@ -97,6 +99,7 @@ CReplicationApplier::~CReplicationApplier() {
         } catch (...) {
         }
     }
+    CReplicationObjectLocks::instance().release(this);
 }
 
 void CReplicationApplier::_dropTransaction() {
@@ -116,8 +119,13 @@ void CReplicationApplier::_begin(Session& session) {
 }
 
 void CReplicationApplier::_endAll(bool commit) {
-    // What the transaction did to pools counts for their readers once it ended.
+    // What the transaction did to pools counts for their readers once it ended; the objects
+    // it held are another session's to take.
     const CPrstPoolChanges::SettleAtEnd settle;
+    struct Release {
+        const CReplicationApplier* applier;
+        ~Release() { CReplicationObjectLocks::instance().release(applier); }
+    } const release{this};
     std::vector<Session*> used;
     used.swap(_used);
     if (commit) {
@@ -238,7 +246,13 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         if (_transaction.open())
             _transaction.refuse(CReplicationTransaction::Refusal::Failed);
         _dropTransaction();
-        return CConsoleReply::refuse(e.text());
+        // Another session's change of the same object, committed or open: the records hold,
+        // and sent again they find it.
+        const std::string text = e.text();
+        if (text.find(CIDBFacade::conflictFailure()) != std::string::npos ||
+            text.find(CReplicationObjectLocks::heldFailure()) != std::string::npos)
+            return CConsoleReply::refuse(text + " " + kConflict);
+        return CConsoleReply::refuse(text);
     }
 }
 
@@ -397,6 +411,7 @@ bool CReplicationApplier::_stale(const Change& change) {
     _begin(session);
     const CAppliedClass& applied = *change.applied;
     CPrstDBSession* db = session.initializer->session();
+    _hold(change);
     CReplicationLookUp::Found found;
     found.object = applied.find(db, applied, change.query, found.rows);
     bool stale = false;
@@ -413,6 +428,19 @@ bool CReplicationApplier::_stale(const Change& change) {
     return stale;
 }
 
+void CReplicationApplier::_hold(const Change& change) {
+    // One database's objects: the records kept once for both families under family 0, as
+    // whichever session applies them.
+    const std::string key = std::to_string(reinterpret_cast<uintptr_t>(_controller)) + "\n" +
+                            std::to_string(_eventFamily(change)) + "\n" + change.recordClass +
+                            "\n" + change.query.string();
+    if (!CReplicationObjectLocks::instance().hold(key, this, kHoldWait))
+        QEL_THROW_STATIC(CException, "CReplicationApplier::_hold",
+                         CMessage("Cannot apply a record of class %1.")
+                             << CQuotedText::quoted(change.recordClass),
+                         CMessage(CReplicationObjectLocks::heldFailure()));
+}
+
 CReplicationLookUp::Found CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change) {
     if (std::optional<CReplicationLookUp::Found> looked =
             _looked.take(_objectKey(change, _familyOf(change)))) {
@@ -420,6 +448,7 @@ CReplicationLookUp::Found CReplicationApplier::_lookUp(CPrstDBSession* db, const
             looked->kept.reset();
         return std::move(*looked);
     }
+    _hold(change);
     CReplicationLookUp::Found found;
     found.object = change.applied->find(db, *change.applied, change.query, found.rows);
     // A deletion's apply does not need it.

@@ -87,6 +87,13 @@ public:
     /// Seconds a transaction may stay open ("rconsole.transaction.timeout").
     static constexpr uint32_t kDefaultTransactionTimeout = 600;
     static constexpr uint32_t kLongestTransactionTimeout = 86400;
+    /// How long a record waits for another session's transaction that holds its object.
+    static constexpr std::chrono::seconds kHoldWait{10};
+    /// Ends the refusal of a record or transaction that met another session's change of the
+    /// same object (CIDBFacade::conflictFailure, CReplicationObjectLocks); ends as the peers'
+    /// publisher expects of it.
+    static constexpr const char* kConflict =
+        "Another session changed the same object at the same time; send it again later.";
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
     /// With `bulkAdds`, a plain add of a new key/value or address binding is written from
@@ -152,6 +159,9 @@ private:
     void _apply(Session& session, const Change& change);
     /// The stored object a change names, as the stale check found it or looked up anew; with
     /// none, the change kept of the object comes with it.
+    /// Holds the change's object for this applier's transaction (CReplicationObjectLocks);
+    /// throws when another session's transaction holds it past kHoldWait.
+    void _hold(const Change& change);
     CReplicationLookUp::Found _lookUp(CPrstDBSession* db, const Change& change);
     /// The family whose session a change is applied on.
     int _familyOf(const Change& change) {

@@ -1,6 +1,7 @@
 // host/db/CFbStatus.cpp
 #include "host/db/CFbStatus.h"
 
+#include "class_a/oodb_persistence/CIDBFacade.h"
 #include "host/db/CFbClient.h"
 
 #include <ibase.h>
@@ -21,6 +22,20 @@ bool quotesValue(intptr_t code) {
     case isc_idx_key_value:
     case isc_blob_convert_error:
     case isc_array_convert_error:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Failures caused by another transaction's write of the same row, which a later attempt may
+// not meet. (A duplicate key may be a committed row's or the transaction's own.)
+bool conflict(intptr_t code) {
+    switch (code) {
+    case isc_lock_conflict:
+    case isc_lock_timeout:
+    case isc_deadlock:
+    case isc_update_conflict:
         return true;
     default:
         return false;
@@ -99,6 +114,12 @@ std::string CFbStatus::text() const {
     }
     if (text.empty())
         text = "The database engine failed.";
+    for (const intptr_t* at = wrapper.getErrors(); *at != isc_arg_end; at += argumentWidth(*at))
+        if (at[0] == isc_arg_gds && conflict(at[1])) {
+            text += ' ';
+            text += CIDBFacade::conflictFailure();
+            break;
+        }
     return text;
 }
 

@@ -2,6 +2,7 @@
 // A commit that links a query and a group while another session removes one of them, both
 // driven step by step on Firebird: whichever transaction holds the row first, the other one
 // waits for it (up to the engine's lock time-out) and is refused whole, or follows it.
+#include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/prst_generic/tests/QueryGroupsTest.h"
@@ -21,10 +22,11 @@ using namespace qel::test;
 
 namespace {
 
-/// A refusal whose reason begins with the text and ends with what varies from run to run (a
-/// transaction number, a column of the trigger's text) and the parentheses of its reasons.
+/// A refusal whose reason begins with the text, goes on with what varies from run to run (a
+/// transaction number, a column of the trigger's text), and ends with `reasonEnd` and the
+/// parentheses of its reasons.
 void expectRefused(const std::function<void()>& fn, const std::string& message,
-                   const std::string& reasonStart) {
+                   const std::string& reasonStart, const std::string& reasonEnd = "") {
     try {
         fn();
         ADD_FAILURE() << "not refused";
@@ -32,8 +34,11 @@ void expectRefused(const std::function<void()>& fn, const std::string& message,
         EXPECT_EQ(e.message().text(), message);
         const std::string reason = e.reason().text();
         EXPECT_EQ(reason.substr(0, reasonStart.size()), reasonStart);
+        const size_t end = reason.find_last_not_of(')') + 1;
+        ASSERT_GE(end, reasonStart.size() + reasonEnd.size()) << reason;
+        EXPECT_EQ(reason.substr(end - reasonEnd.size(), reasonEnd.size()), reasonEnd) << reason;
         EXPECT_EQ(reason.find_first_not_of("0123456789", reasonStart.size()),
-                  reason.find_last_not_of(')') + 1)
+                  end - reasonEnd.size())
             << reason;
     }
 }
@@ -254,7 +259,8 @@ private:
                                       " in table '" + D::queryTable() +
                                       "'. (Cannot execute statement 'DELETE_WITHOUT_CURSOR'. "
                                       "(deadlock update conflicts with concurrent update "
-                                      "concurrent transaction number is ");
+                                      "concurrent transaction number is ",
+                                  std::string(" ") + CIDBFacade::conflictFailure());
                     break;
                 case Step::DropRefused:
                     doomed->remove();

@@ -176,7 +176,15 @@ void CPublisherTask::_dispatch() {
             next = 0;
         }
     } catch (CLeasecastClientServerError& e) {
-        if (e.text().find(CSyncConstants::busyRefusal()) != std::string::npos) {
+        if (e.text().find(CSyncConstants::conflictRefusal()) != std::string::npos) {
+            // Another session there changed the same object meanwhile: sent again, the records
+            // find it.
+            _log(CException::Info,
+                 CMessage("Server %1 refused line %2 of file '%3': another session there changed "
+                          "the same object at the same time; the file is sent again in %4 "
+                          "seconds.")
+                     << serverName() << e.lineNumber() << sending << static_cast<uint32_t>(next));
+        } else if (e.text().find(CSyncConstants::busyRefusal()) != std::string::npos) {
             // An earlier attempt of this file is still applied there: not a fault of the file.
             _log(CException::Info,
                  CMessage("Server %1 still applies an earlier attempt of file '%2'; it is sent "

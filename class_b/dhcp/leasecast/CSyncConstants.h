@@ -20,6 +20,11 @@ public:
     /// The end of a console's refusal of a transaction while an earlier attempt of the same
     /// peer is still applied on another session: the file is sent again at the next interval.
     static std::string busyRefusal() { return "send it again later."; }
+    /// The end of a console's refusal of a record that met another session's change of the
+    /// same object, as it ends busyRefusal: the file is sent again at the next interval.
+    static std::string conflictRefusal() {
+        return "Another session changed the same object at the same time; send it again later.";
+    }
     /// The folder, a separator and "resync".
     static std::string resyncFolder(const std::string& folder);
     /// The storage path, a separator and "sync".

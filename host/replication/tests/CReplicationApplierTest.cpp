@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qel;
@@ -1123,6 +1124,73 @@ TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheS
     }
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
+}
+
+// Two sessions that add one binding at once (a peer's change and an operator's, say) cannot
+// both store it: the second waits for the first's transaction, and past the wait is refused as
+// a conflict that asks for the records again; sent again, they find the binding and change
+// it. Both ways of writing an add.
+TEST_F(CReplicationApplierTest, TwoSessionsAddingOneBindingAtOnceStoreItOnce) {
+    const int64_t first = now() - 20;
+    const int64_t second = first + 10;
+    for (const bool bulkAdds : {true, false}) {
+        SCOPED_TRACE(bulkAdds ? "written from its fields" : "written by its object");
+        const std::string address = bulkAdds ? "10.0.0.5" : "10.0.0.6";
+        qel::host::CReplicationApplier one(&_master, nullptr, bulkAdds);
+        qel::host::CReplicationApplier other(&_master, nullptr, bulkAdds);
+        ASSERT_EQ(code(one.execute("begin_transaction")), "ack");
+        ASSERT_EQ(code(one.execute(peerBinding(address, first))), "ack");
+        // The first transaction stays open past the second's lock wait.
+        ASSERT_EQ(code(other.execute("begin_transaction")), "ack");
+        const auto refused = other.execute(timedChange(
+            "address_binding", "add", second, "query=131\nquery.IPADDR=" + address + "\n",
+            "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
+                "\nlease_duration=60\nrelay=10.0.0.1\n",
+            4));
+        EXPECT_EQ(code(refused), "nak");
+        const std::string message = refused.records[0].getOr("message", "");
+        EXPECT_NE(message.find(qel::host::CReplicationApplier::kConflict), std::string::npos)
+            << message;
+        EXPECT_EQ(code(other.execute("abort_transaction")), "ack");
+        ASSERT_EQ(code(one.execute("end_transaction")), "ack");
+        EXPECT_EQ(applied(other, {timedChange("address_binding", "add", second,
+                                              "query=131\nquery.IPADDR=" + address + "\n",
+                                              "client_id=01-02-00-00-00-00-07\nipaddr=" +
+                                                  address +
+                                                  "\nlease_duration=60\nrelay=10.0.0.1\n",
+                                              4)}),
+                  "ack");
+    }
+    closeSetUps();
+    EXPECT_EQ(tableRows("SELECT IPADDR, LEASE_DURATION, MOD_TIME FROM dhcp_abindings4 ORDER BY 1"),
+              (std::vector<std::string>{"010.000.000.005|60|" + std::to_string(second),
+                                        "010.000.000.006|60|" + std::to_string(second)}));
+}
+
+// The second session's add goes on once the first's transaction ends within the wait: it
+// finds the binding the first stored and changes it.
+TEST_F(CReplicationApplierTest, AnAddThatWaitsForAnotherSessionsAddChangesWhatThatStored) {
+    const int64_t first = now() - 20;
+    const std::string address = "10.0.0.7";
+    const std::string later = timedChange(
+        "address_binding", "add", first + 10, "query=131\nquery.IPADDR=" + address + "\n",
+        "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
+            "\nlease_duration=60\nrelay=10.0.0.1\n",
+        4);
+    {
+        qel::host::CReplicationApplier one(&_master);
+        qel::host::CReplicationApplier other(&_master);
+        ASSERT_EQ(code(one.execute("begin_transaction")), "ack");
+        ASSERT_EQ(code(one.execute(peerBinding(address, first))), "ack");
+        std::string reply;
+        std::thread waiting([&] { reply = applied(other, {later}); });
+        EXPECT_EQ(code(one.execute("end_transaction")), "ack");
+        waiting.join();
+        EXPECT_EQ(reply, "ack");
+    }
+    closeSetUps();
+    EXPECT_EQ(tableRows("SELECT IPADDR, LEASE_DURATION, MOD_TIME FROM dhcp_abindings4"),
+              (std::vector<std::string>{"010.000.000.007|60|" + std::to_string(first + 10)}));
 }
 
 // A new object's rows are each written once: its key is taken before its records, so that its

@@ -212,37 +212,56 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
     }
 }
 
-// A console still applying an earlier attempt of the peer refuses its next begin: the file is
-// sent again at the next interval, with nothing logged as an error, and goes through once the
+// A console still applying an earlier attempt of the peer refuses its next begin, and one
+// whose other session changed the same object refuses the record: either way the file is sent
+// again at the next interval, with nothing logged as an error, and goes through once the
 // console takes it.
-TEST(PublisherTask, AConsoleStillApplyingAnEarlierAttemptIsTriedAgainLater) {
-    PublisherFixture f;
-    std::mutex lock;
-    int refusals = 2;
-    f.console->setFallback([&](const std::string&, const std::string& command) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (command == "begin_transaction" && refusals > 0) {
-            --refusals;
-            return ConsoleReply::refuse("A transaction of this peer is being applied on "
-                                         "another session; send it again later.");
-        }
-        return ConsoleReply::acknowledge();
-    });
-    f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n");
-    f.start();
-    ASSERT_TRUE(f.drained(f.folder())) << ::testing::PrintToString(f.controller.log.texts());
-    f.publisher->stop();
-    EXPECT_EQ(f.count("begin_transaction"), 3u);
-    EXPECT_EQ(f.count("end_transaction"), 1u);
-    size_t errors = 0;
-    for (const auto& e : f.controller.log.entries())
-        errors += e.level == qel::CException::Error ? 1 : 0;
-    EXPECT_EQ(errors, 0u) << ::testing::PrintToString(f.controller.log.texts());
-    EXPECT_EQ(f.logged("Server " + f.target() + " still applies an earlier attempt of file '" +
-                       f.folder() +
-                       "/000000000000-transactions.log'; it is sent again in 1 "
-                       "seconds."),
-              2u);
+TEST(PublisherTask, ARefusalThatAsksForTheFileLaterIsTriedAgainLater) {
+    struct Case {
+        const char* name;
+        bool atTheRecord;
+        std::string refusal;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"an earlier attempt still applied", false,
+         "A transaction of this peer is being applied on another session; send it again later.",
+         "still applies an earlier attempt of file '%F'; it is sent again in 1 seconds."},
+        {"another session's change of the object", true,
+         "Cannot apply a record of class 'address_binding'. (Another session's open "
+         "transaction holds the same object.) Another session changed the same object at the "
+         "same time; send it again later.",
+         "refused line 7 of file '%F': another session there changed the same object at the "
+         "same time; the file is sent again in 1 seconds."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublisherFixture f;
+        std::mutex lock;
+        int refusals = 2;
+        f.console->setFallback([&](const std::string&, const std::string& command) {
+            std::lock_guard<std::mutex> guard(lock);
+            if ((c.atTheRecord ? command == chomp(kRecord1) : command == "begin_transaction") &&
+                refusals > 0) {
+                --refusals;
+                return ConsoleReply::refuse(c.refusal);
+            }
+            return ConsoleReply::acknowledge();
+        });
+        f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n");
+        f.start();
+        ASSERT_TRUE(f.drained(f.folder())) << ::testing::PrintToString(f.controller.log.texts());
+        f.publisher->stop();
+        EXPECT_EQ(f.count("begin_transaction"), 3u);
+        EXPECT_EQ(f.count("end_transaction"), 1u);
+        size_t errors = 0;
+        for (const auto& e : f.controller.log.entries())
+            errors += e.level == qel::CException::Error ? 1 : 0;
+        EXPECT_EQ(errors, 0u) << ::testing::PrintToString(f.controller.log.texts());
+        std::string line = "Server " + f.target() + " " + c.logged;
+        line.replace(line.find("%F"), 2, f.folder() + "/000000000000-transactions.log");
+        EXPECT_EQ(f.logged(line), 2u) << ::testing::PrintToString(f.controller.log.texts());
+    }
 }
 
 // A user account's record carries its stored password form; a peer that answers it stale or
