@@ -10,7 +10,6 @@
 #include "class_a/prst_generic/tests/support/DomainTestSupport.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
-#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -246,8 +245,7 @@ TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheIte
 // One list of 1,000 stored domains, over every class.
 TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
     // Thousands of small commits: the test database need not wait for the disk on each.
-    closeSetUps();
-    EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+    stopWaitingForTheDisk();
     open();
     std::set<std::string> names{"Administrators"};
     const std::string list = storeNumberedDomains(

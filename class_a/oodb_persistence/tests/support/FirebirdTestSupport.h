@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/oodb_persistence/tests/IsqlScript.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,15 @@ protected:
     /// Closes what the test keeps open on the database, so that isql has it to itself.
     virtual void closeSetUps() = 0;
 
+    /// Closes the set-ups and lets the test database stop waiting for the disk on each page it
+    /// writes, for a test that commits a thousand records or more: what is read of them does
+    /// not depend on it. The product's databases keep forced writes.
+    void stopWaitingForTheDisk() {
+        closeSetUps();
+        const CommandOutput out =
+            runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1");
+        ASSERT_EQ(out.text, "");
+    }
     /// Runs the script with isql on the database file; what it printed, errors included.
     std::string isql(const std::string& script) {
         return runIsqlScript(kFirebirdIsql, _database, _dir, script);

@@ -3,7 +3,6 @@
 // Lease bindings stored through the DHCP records on Firebird, on a context that knows the
 // shipped option definitions.
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
@@ -26,11 +25,9 @@ protected:
             return;
         defineShipped(*context, FAMILY);
     }
-    /// The database stops waiting for the disk on each page it writes, for a test that commits
-    /// a thousand records or more: what is read of them does not depend on it.
+    /// stopWaitingForTheDisk, then the set-up made again.
     void writeWithoutWaitingForTheDisk() {
-        closeSetUps();
-        EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+        stopWaitingForTheDisk();
         open();
         defineShipped(*context, FAMILY);
     }

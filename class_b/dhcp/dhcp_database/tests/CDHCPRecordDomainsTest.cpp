@@ -3,7 +3,6 @@
 // domain names, the decimal domain ids the list also takes, and items that name no domain.
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/tests/support/DomainKeyCases.h"
-#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/tests/DomainRecordsTest.h"
@@ -253,8 +252,7 @@ protected:
 TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
     start();
     // Thousands of small commits: the test database need not wait for the disk on each.
-    closeSetUps();
-    EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+    stopWaitingForTheDisk();
     start();
     std::set<std::string> names{"Administrators"};
     const std::string list =

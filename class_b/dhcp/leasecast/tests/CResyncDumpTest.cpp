@@ -12,7 +12,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_a/extended/tests/support/SettingNumberCases.h"
-#include "class_a/standard/tests/support/CommandOutput.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -294,8 +293,9 @@ protected:
         hostCatalogues(true);
         // Hundreds of bindings are committed one by one: the test database need not wait for
         // the disk on each.
-        closeSetUps();
-        ASSERT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+        stopWaitingForTheDisk();
+        if (HasFatalFailure())
+            return;
         try {
             setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
                               "CPrstAddressBinding"},
