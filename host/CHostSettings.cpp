@@ -39,7 +39,6 @@ enum class Kind {
     number,
     boolean,
     address,
-    address6,
     endpoints,
     hexOctets,
     storedPassword,
