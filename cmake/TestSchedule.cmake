@@ -57,7 +57,7 @@ set(_qel_test_costs
   27 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_broken_value_in_a_late_run  # GetParam() = a broken value in a late run"
   25 Qelconsole.RefusesABadCommandLineAndAnAbsentHost
   24 QelhostHeartbeat.TheLearntIndexStopsChangesGoingBackToTheirOrigin
-  22 CReplicationApplierTest.TwoSessionsAddingOneBindingAtOnceStoreItOnce
+  22 CReplicationApplierTest.TwoSessionsAddingOneObjectAtOnceStoreItOnce
   20 QelhostDocs.RefusesARecordWithOnlyItsQueryForTheFirstRequiredFieldThePageNames
   18 CDHCPRecordCopyTest.ACopyWritesItsSourcesTextAndChangesOnItsOwn
   17 CReplicationApplierTest.EveryKeptClassIsFoundByItsQueryAndAddedChangedAndDeleted

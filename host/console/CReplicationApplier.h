@@ -157,11 +157,11 @@ private:
     /// Commits the open database transactions and publishes what they changed.
     void _commit();
     void _apply(Session& session, const Change& change);
-    /// The stored object a change names, as the stale check found it or looked up anew; with
-    /// none, the change kept of the object comes with it.
     /// Holds the change's object for this applier's transaction (CReplicationObjectLocks);
     /// throws when another session's transaction holds it past kHoldWait.
     void _hold(const Change& change);
+    /// The stored object a change names, as the stale check found it or looked up anew; with
+    /// none, the change kept of the object comes with it.
     CReplicationLookUp::Found _lookUp(CPrstDBSession* db, const Change& change);
     /// The family whose session a change is applied on.
     int _familyOf(const Change& change) {

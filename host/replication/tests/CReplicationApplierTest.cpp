@@ -10,10 +10,12 @@
 #include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 #include "host/CHostRecordsFile.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
+#include "host/console/CReplicationObjectLocks.h"
 
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
@@ -48,9 +50,14 @@ using qel::host::test::timedChange;
 
 namespace {
 
+struct SameObjectCase;
+
 // On the host's own catalogue, which the applier's sessions read.
 class CReplicationApplierTest : public qel::host::test::ApplierTest {
 protected:
+    /// Opens the applier's transaction with the case's first add, and leaves it open; whether
+    /// every command was acknowledged.
+    static bool openWithTheFirst(qel::host::CReplicationApplier& applier, const SameObjectCase& c);
     /// Applies the records, each a console command, one transaction around them, on an applier
     /// of its own, gone before isql reads; the reply code of "end_transaction".
     std::string applied(const std::vector<std::string>& records,
@@ -1126,71 +1133,137 @@ TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheS
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
 }
 
-// Two sessions that add one binding at once (a peer's change and an operator's, say) cannot
-// both store it: the second waits for the first's transaction, and past the wait is refused as
-// a conflict that asks for the records again; sent again, they find the binding and change
-// it. Both ways of writing an add.
-TEST_F(CReplicationApplierTest, TwoSessionsAddingOneBindingAtOnceStoreItOnce) {
-    const int64_t first = now() - 20;
+namespace {
+
+/// One object that two sessions add at once: the context and add record of each, and the
+/// object's row once both are done, as isql lists it.
+struct SameObjectCase {
+    const char* name;
+    bool bulkAdds;
+    const char* firstContext;
+    std::string first;
+    const char* secondContext;
+    std::string second;
+    std::string query;
+    std::string row;
+};
+
+/// A DHCPv4 binding written from its fields and one written by its object, a DHCPv6 binding of
+/// its IA, and a key/value, which both families keep once, sent on sessions of either family:
+/// each an object of its own, the second add made ten seconds after the first.
+std::vector<SameObjectCase> sameObjectCases(int64_t first, const std::string& tag) {
     const int64_t second = first + 10;
-    for (const bool bulkAdds : {true, false}) {
-        SCOPED_TRACE(bulkAdds ? "written from its fields" : "written by its object");
-        const std::string address = bulkAdds ? "10.0.0.5" : "10.0.0.6";
-        qel::host::CReplicationApplier one(&_master, nullptr, bulkAdds);
-        qel::host::CReplicationApplier other(&_master, nullptr, bulkAdds);
-        ASSERT_EQ(code(one.execute("begin_transaction")), "ack");
-        ASSERT_EQ(code(one.execute(peerBinding(address, first))), "ack");
-        // The first transaction stays open past the second's lock wait.
-        ASSERT_EQ(code(other.execute("begin_transaction")), "ack");
-        const auto refused = other.execute(timedChange(
-            "address_binding", "add", second, "query=131\nquery.IPADDR=" + address + "\n",
-            "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
-                "\nlease_duration=60\nrelay=10.0.0.1\n",
-            4));
-        EXPECT_EQ(code(refused), "nak");
-        const std::string message = refused.records[0].getOr("message", "");
-        EXPECT_NE(message.find(qel::host::CReplicationApplier::kConflict), std::string::npos)
-            << message;
-        EXPECT_EQ(code(other.execute("abort_transaction")), "ack");
-        ASSERT_EQ(code(one.execute("end_transaction")), "ack");
-        EXPECT_EQ(applied(other, {timedChange("address_binding", "add", second,
-                                              "query=131\nquery.IPADDR=" + address + "\n",
-                                              "client_id=01-02-00-00-00-00-07\nipaddr=" +
-                                                  address +
-                                                  "\nlease_duration=60\nrelay=10.0.0.1\n",
-                                              4)}),
-                  "ack");
-    }
+    const auto binding4 = [&](const std::string& address) {
+        return timedChange("address_binding", "add", second,
+                           "query=131\nquery.IPADDR=" + address + "\n",
+                           "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
+                               "\nlease_duration=60\nrelay=10.0.0.1\n",
+                           4);
+    };
+    const auto binding6 = [&](int64_t time, const char* duration) {
+        return timedChange("address_binding", "add", time, "query=131\nquery.IPADDR=2001:db8::20\n",
+                           "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\n"
+                           "iatype=iana\nipaddr=2001:db8::20\nlease_duration=" +
+                               std::string(duration) + "\nrelay=2001:db8::1\n",
+                           time == first ? 3 : 4);
+    };
+    const auto keyValue = [&](int64_t time, const char* value) {
+        return timedChange("keyvalue", "add", time,
+                           "query=134\nquery.KCLASS=c\nquery.KKEY=" + tag + "\nquery.SUBCLASS=\n",
+                           "class=c\nkey=" + tag + "\nvalue=" + value + "\n",
+                           time == first ? 3 : 4);
+    };
+    const std::string at = std::to_string(second);
+    return {
+        {"a DHCPv4 binding written from its fields", true, "set_context=4",
+         peerBinding("10.0.0.5", first), "set_context=4", binding4("10.0.0.5"),
+         "SELECT LEASE_DURATION, MOD_TIME FROM dhcp_abindings4 WHERE IPADDR = '010.000.000.005'",
+         "60|" + at},
+        {"a DHCPv4 binding written by its object", false, "set_context=4",
+         peerBinding("10.0.0.6", first), "set_context=4", binding4("10.0.0.6"),
+         "SELECT LEASE_DURATION, MOD_TIME FROM dhcp_abindings4 WHERE IPADDR = '010.000.000.006'",
+         "60|" + at},
+        {"a DHCPv6 binding", true, "set_context=6", binding6(first, "30"), "set_context=6",
+         binding6(second, "90"),
+         "SELECT LEASE_DURATION, IATYPE, IAID, MOD_TIME FROM dhcp_abindings6 WHERE IPADDR = "
+         "'2001:0db8:0000:0000:0000:0000:0000:0020'",
+         "90|1|7|" + at},
+        {"a key/value on sessions of both families", true, "set_context=4",
+         keyValue(first, "first"), "set_context=6", keyValue(second, "second"),
+         "SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues WHERE KKEY = '" + tag +
+             "'",
+         "second|" + at},
+    };
+}
+
+} // namespace
+
+bool CReplicationApplierTest::openWithTheFirst(qel::host::CReplicationApplier& applier,
+                                               const SameObjectCase& c) {
+    for (const std::string& command : {std::string("begin_transaction"),
+                                       std::string(c.firstContext), c.first})
+        if (code(applier.execute(command)) != "ack")
+            return false;
+    return true;
+}
+
+// Two sessions that add one object at once (a peer's change and an operator's, say) cannot
+// both store it: the second waits for the first's transaction, and past the wait is refused as
+// a conflict that asks the peer for the records again; sent again, they find the object and
+// change it. The cases run side by side, each on two appliers of its own.
+TEST_F(CReplicationApplierTest, TwoSessionsAddingOneObjectAtOnceStoreItOnce) {
+    const std::vector<SameObjectCase> cases = sameObjectCases(now() - 20, "held");
+    std::vector<std::thread> runs;
+    for (const SameObjectCase& c : cases)
+        runs.emplace_back([&] {
+            SCOPED_TRACE(c.name);
+            qel::host::CReplicationApplier one(&_master, nullptr, c.bulkAdds);
+            qel::host::CReplicationApplier other(&_master, nullptr, c.bulkAdds);
+            ASSERT_TRUE(openWithTheFirst(one, c));
+            // The first transaction stays open past the second's wait.
+            ASSERT_EQ(code(other.execute("begin_transaction")), "ack");
+            ASSERT_EQ(code(other.execute(c.secondContext)), "ack");
+            const auto refused = other.execute(c.second);
+            EXPECT_EQ(code(refused), "nak");
+            const std::string message = refused.records[0].getOr("message", "");
+            EXPECT_NE(message.find(qel::host::CReplicationObjectLocks::heldFailure()),
+                      std::string::npos)
+                << message;
+            // Ends as the peer's publisher takes it to ask for the file again.
+            const std::string asked = CSyncConstants::conflictRefusal();
+            EXPECT_EQ(message.size() >= asked.size()
+                          ? message.substr(message.size() - asked.size())
+                          : message,
+                      asked);
+            EXPECT_EQ(code(other.execute("abort_transaction")), "ack");
+            ASSERT_EQ(code(one.execute("end_transaction")), "ack");
+            EXPECT_EQ(applied(other, {c.secondContext, c.second}), "ack");
+        });
+    for (std::thread& run : runs)
+        run.join();
     closeSetUps();
-    EXPECT_EQ(tableRows("SELECT IPADDR, LEASE_DURATION, MOD_TIME FROM dhcp_abindings4 ORDER BY 1"),
-              (std::vector<std::string>{"010.000.000.005|60|" + std::to_string(second),
-                                        "010.000.000.006|60|" + std::to_string(second)}));
+    for (const SameObjectCase& c : cases)
+        EXPECT_EQ(tableRows(c.query), std::vector<std::string>{c.row}) << c.name;
 }
 
 // The second session's add goes on once the first's transaction ends within the wait: it
-// finds the binding the first stored and changes it.
+// finds the object the first stored and changes it.
 TEST_F(CReplicationApplierTest, AnAddThatWaitsForAnotherSessionsAddChangesWhatThatStored) {
-    const int64_t first = now() - 20;
-    const std::string address = "10.0.0.7";
-    const std::string later = timedChange(
-        "address_binding", "add", first + 10, "query=131\nquery.IPADDR=" + address + "\n",
-        "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
-            "\nlease_duration=60\nrelay=10.0.0.1\n",
-        4);
-    {
-        qel::host::CReplicationApplier one(&_master);
-        qel::host::CReplicationApplier other(&_master);
-        ASSERT_EQ(code(one.execute("begin_transaction")), "ack");
-        ASSERT_EQ(code(one.execute(peerBinding(address, first))), "ack");
+    const std::vector<SameObjectCase> cases = sameObjectCases(now() - 20, "waited");
+    for (const SameObjectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        qel::host::CReplicationApplier one(&_master, nullptr, c.bulkAdds);
+        qel::host::CReplicationApplier other(&_master, nullptr, c.bulkAdds);
+        ASSERT_TRUE(openWithTheFirst(one, c));
         std::string reply;
-        std::thread waiting([&] { reply = applied(other, {later}); });
+        std::thread waiting([&] { reply = applied(other, {c.secondContext, c.second}); });
         EXPECT_EQ(code(one.execute("end_transaction")), "ack");
         waiting.join();
         EXPECT_EQ(reply, "ack");
     }
     closeSetUps();
-    EXPECT_EQ(tableRows("SELECT IPADDR, LEASE_DURATION, MOD_TIME FROM dhcp_abindings4"),
-              (std::vector<std::string>{"010.000.000.007|60|" + std::to_string(first + 10)}));
+    for (const SameObjectCase& c : cases)
+        EXPECT_EQ(tableRows(c.query), std::vector<std::string>{c.row}) << c.name;
 }
 
 // A new object's rows are each written once: its key is taken before its records, so that its
