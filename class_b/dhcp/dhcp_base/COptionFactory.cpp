@@ -556,12 +556,32 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
             return copy;
         }
     }
+    // An option kept as the bytes it came with (a payload its definition cannot read, or a
+    // tag the catalogue does not define) carries a definition of its own, which the catalogue
+    // would refuse: the copy takes the source's.
+    if (definition.typeCode() == COptionType::BYTE_SEQUENCE && _keptAsBytes(from)) {
+        ThreadState& thread = _thread();
+        COptionPtr copy = _createPooled(_threadPools(thread), COptionType::BYTE_SEQUENCE,
+                                        static_cast<int32_t>(from.tag()), definition.vendorID(),
+                                        from.parent(), &COption::blankDefinition(), &thread);
+        *copy.get() = from;
+        return copy;
+    }
     COptionPtr copy = createLike(static_cast<int32_t>(source->tag()),
                                  source->definition().vendorID(),
                                  source->definition().typeCode(), source->parent());
     COption& target = *copy.get();
     target = *source.get();
     return copy;
+}
+
+bool COptionFactory::_keptAsBytes(const COption& option) {
+    CTagPath path = option.parent() != nullptr ? option.parent()->fullTagPath() : CTagPath();
+    path.push_back(option.tag());
+    COptionLookupPtr holder;
+    const SharedDefinition* catalogued =
+        _catalogue(_thread(), holder)->findShared(path, option.definition().vendorID());
+    return catalogued == nullptr || isUnread(option, catalogued->get());
 }
 
 } // namespace qel

@@ -135,6 +135,9 @@ private:
     bool _populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type);
     /// Built with the shared definition when one is given, else with its own for the tag.
     COption* _createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared = nullptr);
+    /// Whether the byte sequence is kept as the bytes it came with: a stand-in (see isUnread) or
+    /// an option of a path the catalogue does not define.
+    bool _keptAsBytes(const COption& option);
     /// The definition of an opaque child (see createOpaque).
     static SharedDefinition _opaqueDefinition(int32_t tag, const CVendorID& vendorID,
                                               COption* container);

@@ -507,3 +507,31 @@ TEST_F(Factory, ADuplicateOfAHeaderFieldSharesTheCurrentCatalogueDefinition) {
 }
 
 } // namespace
+
+namespace {
+
+// A payload its definition cannot read (an empty address list, vendor data of a class the
+// catalogue does not know) is kept as bytes under a definition of its own: its copy keeps it.
+TEST_F(Factory, ADuplicateOfAnOptionKeptAsItsBytesKeepsThemAndItsDefinition) {
+    struct Case {
+        const char* tag;
+        const char* bytes;
+    } const cases[] = {{"3", ""}, {"43", "06-01-08-47-04-80-00-00-00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        COptionPtr catalogued = context.create(static_cast<uint32_t>(std::stoul(c.tag)));
+        COptionPtr kept = factory().createUnread(catalogued->definition(), CVendorID::standard,
+                                                 nullptr);
+        CValueTypeInserter::push_back(qel::CHexStore(c.bytes), kept);
+        COptionPtr copy;
+        ASSERT_NO_THROW(copy = factory().duplicate(kept));
+        EXPECT_NE(copy.get(), kept.get());
+        EXPECT_EQ(copy->tag(), kept->tag());
+        EXPECT_EQ(copy->definition().typeCode(), COptionType::BYTE_SEQUENCE);
+        EXPECT_EQ(copy->definition().name(), catalogued->definition().name());
+        EXPECT_EQ(CValueTypeConverter::asHexStore(copy, 0).string(),
+                  CValueTypeConverter::asHexStore(kept, 0).string());
+    }
+}
+
+} // namespace
