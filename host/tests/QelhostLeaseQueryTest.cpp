@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -125,9 +126,10 @@ protected:
     }
 
     /// The host serving until the test ends, once both families read their records.
-    HostProcess& serve() {
-        host = std::make_unique<HostProcess>(
-            std::vector<std::string>{"--config", config, "--plugins", folder.file("plugins")});
+    HostProcess& serve(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {"--config", config, "--plugins", folder.file("plugins")};
+        args.insert(args.end(), more.begin(), more.end());
+        host = std::make_unique<HostProcess>(args);
         EXPECT_TRUE(
             host->readUntilEach({"(info) host: DHCPv4 front end reads the stored records.",
                                  "(info) host: DHCPv6 front end reads the stored records."}))
@@ -592,5 +594,202 @@ TEST(LeaseQueryPair, EachHostAnswersDHCPv6WithItsOwnServerIdentifierKeptAcrossAR
                 << p.host->output();
             p.host.reset();
         }
+    }
+}
+
+namespace {
+
+/// A DHCPv4 record of a records file: a binding of the client committed 30 seconds ago.
+std::string bindingRecord(const std::string& address, const std::string& client, int64_t lease) {
+    return "sync_address_binding\n_event_operation=add\nquery=131\nquery.IPADDR=" + address +
+           "\nclient_id=" + client + "\nipaddr=" + address +
+           "\nlease_commit=" + qel::CTimeT(now() - 30).dateUTC() +
+           "\nlease_duration=" + std::to_string(lease) + "\nrelay=127.0.0.1\n";
+}
+
+std::string packetRecord(const std::string& type, const std::vector<unsigned char>& raw,
+                         const std::string& primary, const std::string& secondary) {
+    return "sync_historical_packet\n_event_operation=add\nquery=135\nquery.PKT_TYPE=" + type +
+           "\nquery.PRIMARY_ID=" + primary + "\npkt_type=" + type +
+           "\npkt=" + qel::CHexStore(raw.data(), raw.size(), "-").string() +
+           "\nprimary_id=" + primary + "\nsecondary_id=" + secondary + "\n";
+}
+
+/// The option codes of a dissected answer ("codes=" item), each instance once, in order.
+std::vector<int> codesOf(const std::string& items) {
+    std::vector<int> codes;
+    const size_t at = items.find(" codes=");
+    if (at == std::string::npos)
+        return codes;
+    const size_t end = items.find(' ', at + 1);
+    std::string list = items.substr(at + 7, end - at - 7);
+    for (size_t from = 0; from < list.size();) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        codes.push_back(std::stoi(list.substr(from, comma - from)));
+        from = comma + 1;
+    }
+    return codes;
+}
+
+} // namespace
+
+// Bindings stored with the packets that real clients and servers leave, through "qelhost
+// --records", then queried as a relay or an access concentrator would: by address, client id
+// and MAC, with and without a request list and the relay's own option 82, with and without
+// "lq.options.allowed". scapy reads each answer as RFC 2131 section 4.1 says (options field,
+// then file and sname as option 52 says); every option code of the answer is checked.
+TEST_F(LeaseQueryHost, AnswersTheStoredPacketsOfTheFieldAsTheRFCsSay) {
+    const std::string pxe = "01-00-0C-29-AA-BB-01", docsis = "01-00-11-22-AA-BB-02",
+                      overload = "01-00-11-22-AA-BB-03",
+                      clientA = "FF-00-00-00-01-00-01-00-01-2A-3B-4C-5D-00-0C-29-AA-BB-04";
+    const std::vector<std::string> records = {
+        "set_context=4",
+        bindingRecord("10.0.1.5", pxe, 7200),
+        bindingRecord("10.0.2.7", docsis, 604800),
+        bindingRecord("10.0.3.5", overload, 3600),
+        bindingRecord("10.0.4.5", clientA, 3600),
+        packetRecord("discover", queries.at("field pxe discover"), pxe, pxe),
+        packetRecord("offer", queries.at("field pxe offer"), pxe, pxe),
+        packetRecord("request/ack", queries.at("field pxe ack"), pxe, pxe),
+        packetRecord("request", queries.at("field docsis request"), docsis, docsis),
+        packetRecord("request/ack", queries.at("field docsis ack"), docsis, docsis),
+        packetRecord("request/ack", queries.at("field overload ack"), overload, overload),
+        packetRecord("request/ack", queries.at("field client a ack"), clientA,
+                     "01-00-0C-29-AA-BB-04"),
+    };
+    std::string text;
+    for (const std::string& r : records)
+        text += r + (r.back() == '\n' ? "\n" : "\n\n");
+    const std::string file = folder.write("field.records", text);
+    const std::string vendors = "ipv4.dhcpv4.vendors.specfile=" + specFile(4, "vendors") + "\n";
+
+    const char* const q82 = "relay_agent_information=01056c712d633102036163639801" "5a";
+    const char* const a82 = "relay_agent_information=0106706f72742d37020473772d619702abcd";
+    const char* const cm82 = "relay_agent_information=0104636d2d310206001122aabb020903000007";
+    const std::vector<int> a = {1, 3, 12, 51, 53, 54, 58, 59, 60, 61, 82, 91, 200, 224, 254};
+    const std::vector<int> aAsking = {1, 3, 51, 53, 54, 60, 61, 91, 200, 224, 254};
+    const std::vector<int> pxeAll = {1, 3, 43, 51, 53, 54, 58, 59, 60, 91};
+    const std::vector<int> pxeAsking = {1, 3, 43, 51, 53, 54, 60, 61, 91};
+    const std::vector<int> cm = {1, 2, 3, 51, 53, 54, 58, 59, 66, 67, 82, 91, 125};
+    const std::vector<int> cmAsking = {1, 3, 43, 51, 53, 54, 60, 61, 66, 67, 91, 125};
+    const std::vector<int> ov = {1, 3, 6, 12, 15, 51, 53, 54, 58, 59, 91};
+    const std::vector<int> ovAsking = {1, 3, 6, 15, 51, 53, 54, 61, 91};
+    const std::vector<int> only60 = {51, 53, 54, 60, 91};
+    const std::vector<int> echo = {3, 51, 53, 54, 82, 91};
+    const std::vector<int> filtered = {1, 3, 51, 53, 54, 60, 91};
+    struct Case {
+        const char* query;
+        std::vector<int> codes; // sorted
+        std::vector<const char*> items, absent = {};
+    };
+    const char* const pxeVendor =
+        "vendor_specific=06010808078000010a000001090c800009426f6f74205058450a0605426f6f743a4704"
+        "8000000001040a000001ff";
+    const std::vector<Case> unfiltered = {
+        {"field pxe", pxeAll, {"type=13", "ciaddr=10.0.1.5", "chaddr=00:0c:29:aa:bb:01",
+                               "vendor_class_id=PXEClient", pxeVendor, "router=",
+                               "file=pxelinux.0", "lease_time=~7200"}},
+        {"field pxe asking", pxeAsking, {"vendor_class_id=PXEClient", pxeVendor, "router=",
+                                         "client_id=01000c29aabb01", "lease_time=~7200"}},
+        {"field pxe asking for 60", only60, {"vendor_class_id=PXEClient"}},
+        {"field pxe with 82", [&] { auto c = pxeAll; c.push_back(82); std::sort(c.begin(), c.end()); return c; }(),
+         {q82, pxeVendor}},
+        {"field pxe asking for 82 with 82", echo, {q82, "router="}},
+        {"field pxe by mac", pxeAll, {"ciaddr=10.0.1.5", pxeVendor}},
+        {"field pxe by mac asking", pxeAsking, {"ciaddr=10.0.1.5", pxeVendor}},
+        {"field pxe by mac asking for 60", only60, {"vendor_class_id=PXEClient"}},
+        {"field docsis", cm, {"type=13", cm82, "lease_time=~604800", "tftp_server_name=10.0.0.69",
+                              "vendor_specific_information=0000118b0a0102010202040a000045"}},
+        {"field docsis asking", cmAsking,
+         {"vendor_class_id=docsis3.0:053701010102010203010104010105010106010107010f0801",
+          "vendor_specific=020345434d0406534e31323334050331" "2e30",
+          "vendor_specific_information=0000118b0a0102010202040a000045",
+          "client_id=01001122aabb02"}},
+        {"field docsis asking for 60", only60, {"vendor_class_id=docsis3.0:0537010101020102030101"
+                                                "04010105010106010107010f0801"}},
+        {"field docsis with 82", cm, {q82}, {cm82}},
+        {"field docsis asking for 82 with 82", echo, {q82}, {cm82}},
+        // Option overload: the options of sname and file, read as RFC 2131 says, in the
+        // options field without 52.
+        {"field overload", ov, {"subnet_mask=255.255.255.0", "router=10.0.3.1",
+                                "name_server=10.0.0.53,10.0.0.54", "domain=example.net",
+                                "hostname=host-o", "sname=", "file=", "lease_time=~3600"},
+         {"dhcp-option-overload"}},
+        {"field overload asking", ovAsking, {"subnet_mask=255.255.255.0", "router=10.0.3.1",
+                                             "name_server=10.0.0.53,10.0.0.54",
+                                             "domain=example.net"},
+         {"dhcp-option-overload"}},
+        {"field overload asking for 60", {51, 53, 54, 91}, {"lease_time=~3600"}},
+        {"field overload with 82", [&] { auto c = ov; c.push_back(82); std::sort(c.begin(), c.end()); return c; }(),
+         {q82}},
+        {"field overload asking for 82 with 82", echo, {q82, "router=10.0.3.1"}},
+        {"field a", a, {"vendor_class_id=vendor-a", a82, "200=0102", "224=site", "254=fe01",
+                        "client_id=ff00000001000100012a3b4c5d000c29aabb04", "hostname=host-a4"}},
+        {"field a asking", aAsking, {"vendor_class_id=vendor-a", "200=0102", "224=site",
+                                     "254=fe01"}},
+        {"field a asking for 60", only60, {"vendor_class_id=vendor-a"}},
+        {"field a with 82", a, {q82}, {a82}},
+        {"field a asking for 82 with 82", echo, {q82}, {a82}},
+        {"field a by client id", a, {"ciaddr=10.0.4.5", "vendor_class_id=vendor-a", a82}},
+        {"field a by client id asking", aAsking, {"ciaddr=10.0.4.5", "224=site"}},
+        {"field a by client id asking for 60", only60, {"vendor_class_id=vendor-a"}},
+        {"field a by client id with 82", a, {q82}, {a82}},
+        {"field a by client id asking for 82 with 82", echo, {q82}, {a82}},
+        {"field unknown with 82", {53, 54, 82}, {"type=12", q82}},
+    };
+    // With the allowed list, a request list takes only 1, 3 and 60 from the history; the
+    // lease time and the relay's own 82 are the answer's, whatever the list.
+    const std::vector<Case> allowed = {
+        {"field pxe asking", filtered, {"vendor_class_id=PXEClient", "router="}},
+        {"field pxe asking for 60", only60, {"vendor_class_id=PXEClient"}},
+        {"field pxe asking for 82 with 82", echo, {q82}},
+        {"field pxe", pxeAll, {pxeVendor}},
+        {"field docsis asking", filtered, {"router=10.0.2.1"}},
+        {"field docsis asking for 82 with 82", echo, {q82}},
+        {"field overload asking", {1, 3, 51, 53, 54, 91}, {"router=10.0.3.1"}},
+        {"field overload", ov, {"domain=example.net"}},
+        {"field a asking", filtered, {"vendor_class_id=vendor-a"}},
+        {"field a asking for 82 with 82", echo, {q82}},
+        {"field a by client id asking", filtered, {"vendor_class_id=vendor-a"}},
+        {"field a", a, {"224=site", a82}},
+    };
+    const struct {
+        const char* settings;
+        const std::vector<Case>& cases;
+    } rounds[] = {{"", unfiltered}, {"ipv4.dhcpv4.lq.options.allowed=1,3,60\n", allowed}};
+    bool first = true;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.settings);
+        writeConfig(vendors + r.settings);
+        serve(first ? std::vector<std::string>{"--records", file} : std::vector<std::string>{});
+        first = false;
+        Client from(4, ports[4]);
+        std::map<std::string, std::string> answers;
+        for (const Case& c : r.cases) {
+            ASSERT_EQ(queries.count(c.query), 1u) << c.query;
+            const auto& query = queries.at(c.query);
+            from.send(query.data(), query.size());
+            std::string answer;
+            EXPECT_TRUE(from.receive(answer, 5000)) << c.query << " got no answer";
+            answers[c.query] = answer;
+        }
+        auto dissected = qel::test::scapyDissect(4, answers, folder.file("field.txt"));
+        for (const Case& c : r.cases) {
+            SCOPED_TRACE(c.query);
+            const std::string& items = dissected[c.query];
+            if (answers[c.query].empty())
+                continue;
+            std::vector<int> codes = codesOf(items);
+            std::sort(codes.begin(), codes.end());
+            EXPECT_EQ(codes, c.codes) << items;
+            for (const char* item : c.items)
+                EXPECT_NE(items.find(std::string(" ") + item + " "), std::string::npos)
+                    << item << "\n" << items;
+            for (const char* item : c.absent)
+                EXPECT_EQ(items.find(item), std::string::npos) << item << "\n" << items;
+        }
+        stop();
     }
 }

@@ -7,7 +7,7 @@ import struct
 import sys
 
 from scapy.all import conf
-from scapy.layers.dhcp import BOOTP, DHCP
+from scapy.layers.dhcp import BOOTP, DHCP, DHCPOptions
 from scapy.layers.dhcp6 import (DHCP6, DHCP6OptClientId, DHCP6OptIAAddress, DHCP6OptIAPrefix,
                                 DHCP6OptLQClientLink, DHCP6OptStatusCode)
 
@@ -29,15 +29,39 @@ def text(value):
     return str(value)
 
 
+def areas(boot):
+    """The options as RFC 2131 section 4.1 reads them: those of the options field, then, as
+    option 52 says, those of the file field and those of the sname field (RFC 3396)."""
+    options = [o for o in boot[DHCP].options if isinstance(o, tuple)]
+    overload = [o[1] for o in options if o[0] == "dhcp-option-overload" and len(o) > 1]
+    if overload:
+        for field, bit in ((bytes(boot.file), 1), (bytes(boot.sname), 2)):
+            if overload[0] & bit:
+                options += [o for o in DHCP(field).options if isinstance(o, tuple)]
+    return options
+
+
+def code_of(name):
+    if isinstance(name, int):
+        return name
+    for code, known in DHCPOptions.items():
+        if getattr(known, "name", known) == name:
+            return code
+    return -1
+
+
 def v4(raw):
     boot = BOOTP(raw)
     hlen = min(boot.hlen, 16)
     items = ["op=%d" % boot.op, "ciaddr=%s" % boot.ciaddr, "yiaddr=%s" % boot.yiaddr,
              "giaddr=%s" % boot.giaddr, "htype=%d" % boot.htype, "hlen=%d" % boot.hlen,
-             "chaddr=%s" % ":".join("%02x" % b for b in bytes(boot.chaddr)[:hlen])]
-    for option in boot[DHCP].options:
-        if option in ("end", "pad") or not isinstance(option, tuple):
-            continue
+             "chaddr=%s" % ":".join("%02x" % b for b in bytes(boot.chaddr)[:hlen]),
+             "sname=%s" % text(bytes(boot.sname).rstrip(b"\0")),
+             "file=%s" % text(bytes(boot.file).rstrip(b"\0"))]
+    options = areas(boot)
+    # Every option code the answer carries, in order, each instance once.
+    items.append("codes=%s" % ",".join(str(code_of(o[0])) for o in options))
+    for option in options:
         name, values = str(option[0]), option[1:]
         if name == "message-type":
             items.append("type=%d" % values[0])

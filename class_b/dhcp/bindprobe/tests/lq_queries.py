@@ -145,3 +145,100 @@ v6("v6 real: by address of a temporary address", lq_query(1, address="2001:db8:1
 v6("v6 real: by client id on two links", lq_query(2, duid=LL))
 v6("v6 real: by client id on two links, one named", lq_query(2, link="2001:db8:2::1", duid=LL))
 v6("v6 real: by client id without IA type", lq_query(2, duid=EN))
+
+# Packets of the field as a server stores them, and the lease queries a relay or an access
+# concentrator sends about them.
+# A PXE client: its DISCOVER, and the OFFER and ACK that name "PXEClient" with the PXE
+# sub-options of 43 (RFC 4578; a class this host defines no sub-options for) and no router.
+PXE_MAC = bytes.fromhex("000C29AABB01")
+PXE_VENDOR = bytes([6, 1, 8,                                  # discovery control
+                    8, 7, 0x80, 0x00, 1, 10, 0, 0, 1,         # boot servers
+                    9, 12, 0x80, 0x00, 9] + list(b"Boot PXE") +  # boot menu
+                   [10, 6, 5] + list(b"Boot:") +              # menu prompt
+                   [71, 4, 0x80, 0x00, 0x00, 0x00,            # boot item
+                    1, 4, 10, 0, 0, 1,                        # multicast address
+                    255])
+PXE_UUID = bytes([0]) + bytes(range(0x10, 0x20))
+out("field pxe discover", BOOTP(op=1, xid=0x2001, chaddr=PXE_MAC) /
+    DHCP(options=[("message-type", "discover"), ("max_dhcp_size", 1260),
+                  ("param_req_list", [1, 2, 3, 5, 6, 11, 12, 13, 15, 16, 17, 18, 43, 54, 60, 67,
+                                      128, 129, 130, 131, 132, 133, 134, 135]),
+                  ("pxe_client_architecture", b"\x00\x00"),
+                  ("pxe_client_network_interface", b"\x01\x02\x01"),
+                  ("pxe_client_machine_identifier", PXE_UUID),
+                  ("vendor_class_id", b"PXEClient:Arch:00000:UNDI:002001"), "end"]))
+for kind, xid in (("offer", 0x2002), ("ack", 0x2003)):
+    out("field pxe " + kind,
+        BOOTP(op=2, xid=xid, yiaddr="10.0.1.5", siaddr="10.0.0.1", chaddr=PXE_MAC,
+              file=b"pxelinux.0") /
+        DHCP(options=[("message-type", kind), ("server_id", "10.0.0.1"),
+                      ("lease_time", 7200), ("subnet_mask", "255.255.255.0"),
+                      (3, b""), ("vendor_class_id", b"PXEClient"),
+                      ("vendor_specific", PXE_VENDOR), "end"]))
+
+# A cable modem's request through its CMTS (60, 43 of CableLabs' class, 125, the relay's 82)
+# and the acknowledgement it got (125 with the TFTP server, 66 and 67).
+DOCSIS_MAC = bytes.fromhex("001122AABB02")
+DOCSIS_CLASS = b"docsis3.0:053701010102010203010104010105010106010107010f0801"
+DOCSIS_43 = bytes([2, 3]) + b"ECM" + bytes([4, 6]) + b"SN1234" + bytes([5, 3]) + b"1.0"
+DOCSIS_125 = struct.pack("!IB", 4491, 10) + bytes([1, 2, 1, 2, 2, 4, 10, 0, 0, 69])
+CMTS_82 = bytes([1, 4]) + b"cm-1" + bytes([2, 6]) + DOCSIS_MAC + bytes([9, 3, 0, 0, 7])
+out("field docsis request",
+    BOOTP(op=1, xid=0x3001, giaddr="10.0.2.1", chaddr=DOCSIS_MAC) /
+    DHCP(options=[("message-type", "request"), ("requested_addr", "10.0.2.7"),
+                  ("vendor_class_id", DOCSIS_CLASS), ("vendor_specific", DOCSIS_43),
+                  (125, DOCSIS_125), ("relay_agent_information", CMTS_82), "end"]))
+out("field docsis ack",
+    BOOTP(op=2, xid=0x3001, yiaddr="10.0.2.7", siaddr="10.0.0.69", giaddr="10.0.2.1",
+          chaddr=DOCSIS_MAC) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("lease_time", 604800),
+                  ("subnet_mask", "255.255.255.0"), ("router", "10.0.2.1"),
+                  ("time_zone", 0), ("tftp_server_name", b"10.0.0.69"),
+                  ("boot-file-name", b"modem.cfg"), (125, DOCSIS_125),
+                  ("relay_agent_information", CMTS_82), "end"]))
+
+# An acknowledgement with option overload (RFC 2131 section 4.1): 52 = 3, the file field
+# holding 1 and 3, the sname field 6 and 15.
+OVERLOAD_MAC = bytes.fromhex("001122AABB03")
+FILE_AREA = bytes([1, 4, 255, 255, 255, 0, 3, 4, 10, 0, 3, 1, 255])
+SNAME_AREA = bytes([6, 8, 10, 0, 0, 53, 10, 0, 0, 54, 15, 11]) + b"example.net" + bytes([255])
+out("field overload ack",
+    BOOTP(op=2, xid=0x4001, yiaddr="10.0.3.5", chaddr=OVERLOAD_MAC, sname=SNAME_AREA,
+          file=FILE_AREA) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("lease_time", 3600),
+                  ("dhcp-option-overload", 3), ("hostname", b"host-o"), "end"]))
+
+# Client A, an RFC 4361 identifier (255, IAID, DUID): its acknowledgement names its vendor
+# class, its relay's 82 with a sub-option no RFC defines, and options without a definition:
+# 200 and the site-specific 224 and 254 (RFC 3942).
+CLIENT_A = bytes.fromhex("FF" "00000001" "000100012A3B4C5D000C29AABB04")
+A_MAC = bytes.fromhex("000C29AABB04")
+A_82 = bytes([1, 6]) + b"port-7" + bytes([2, 4]) + b"sw-a" + bytes([151, 2, 0xAB, 0xCD])
+out("field client a ack",
+    BOOTP(op=2, xid=0x5001, yiaddr="10.0.4.5", giaddr="10.0.4.1", chaddr=A_MAC) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("lease_time", 3600),
+                  ("renewal_time", 1800), ("rebinding_time", 3150),
+                  ("subnet_mask", "255.255.255.0"), ("router", "10.0.4.1"),
+                  ("hostname", b"host-a4"), ("vendor_class_id", b"vendor-a"),
+                  ("client_id", CLIENT_A), (200, b"\x01\x02"), (224, b"site"),
+                  (254, b"\xfe\x01"), ("relay_agent_information", A_82), "end"]))
+
+# The queries: by address, client id and MAC, with and without a request list, and with the
+# relay's own 82.
+QUERY_82 = bytes([1, 5]) + b"lq-c1" + bytes([2, 3]) + b"acc" + bytes([152, 1, 0x5A])
+for name, key in (("pxe", dict(ciaddr="10.0.1.5")), ("pxe by mac", dict(chaddr=PXE_MAC)),
+                  ("docsis", dict(ciaddr="10.0.2.7")), ("overload", dict(ciaddr="10.0.3.5")),
+                  ("a", dict(ciaddr="10.0.4.5")),
+                  ("a by client id", dict(options=[("client_id", CLIENT_A)]))):
+    options = list(key.pop("options", []))
+    v4("field " + name, options=options, **key)
+    v4("field " + name + " asking", options=options + [
+        ("param_req_list", [1, 3, 6, 15, 43, 60, 61, 66, 67, 125, 200, 224, 254])], **key)
+    v4("field " + name + " asking for 60", options=options + [("param_req_list", [60])], **key)
+    v4("field " + name + " with 82", options=options + [("relay_agent_information", QUERY_82)],
+       **key)
+    v4("field " + name + " asking for 82 with 82",
+       options=options + [("param_req_list", [3, 82]), ("relay_agent_information", QUERY_82)],
+       **key)
+v4("field unknown with 82", ciaddr="172.16.0.9",
+   options=[("relay_agent_information", QUERY_82)])
