@@ -223,9 +223,16 @@ void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDH
     History history;
     for (const auto& stored : wasRead ? *known.packets : read) {
         auto packet = std::make_unique<CDHCP4Packet>(_context, "lq-resurrection");
+        // The options a stored overload put in sname and file are copied as any other.
+        const std::vector<unsigned char> unfolded =
+            CDHCP4Packet::unfoldOverload(stored.raw.rawData(), stored.raw.size());
         try {
-            packet->unknownSetFromRaw(stored.raw.rawData(), stored.raw.size(),
-                                      CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
+            if (!unfolded.empty())
+                packet->unknownSetFromRaw(unfolded.data(), unfolded.size(),
+                                          CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
+            else
+                packet->unknownSetFromRaw(stored.raw.rawData(), stored.raw.size(),
+                                          CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
         } catch (CException& e) {
             _log(CException::Warning,
                  CMessage("Skipping the stored '%1' packet of client %2 in a lease-query "

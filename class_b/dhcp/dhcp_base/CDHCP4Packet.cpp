@@ -877,6 +877,66 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
     return true;
 }
 
+namespace {
+
+constexpr uint64_t kSnameAt = 44, kSnameSize = 64, kFileAt = 108, kFileSize = 128;
+
+/// Appends the options of an area to `out`, option 52, pads and the end option left out;
+/// stops at the end option or at an option cut short.
+void appendArea(const unsigned char* at, uint64_t size, std::vector<unsigned char>& out) {
+    for (uint64_t i = 0; i < size;) {
+        const unsigned char tag = at[i];
+        if (tag == DHO_PAD) {
+            ++i;
+            continue;
+        }
+        if (tag == DHO_END || i + 1 >= size || i + 2 + at[i + 1] > size)
+            return;
+        const uint64_t record = 2u + at[i + 1];
+        if (tag != DHO_DHCP_OPTION_OVERLOAD)
+            out.insert(out.end(), at + i, at + i + record);
+        i += record;
+    }
+}
+
+} // namespace
+
+std::vector<unsigned char> CDHCP4Packet::unfoldOverload(const unsigned char* bytes,
+                                                        uint64_t length) {
+    std::vector<unsigned char> out;
+    if (bytes == nullptr || length < kFixedSize ||
+        !std::equal(std::begin(kCookie), std::end(kCookie), bytes + kFixedSize - 4))
+        return out;
+    // The first option 52 of the options field says which fields hold options.
+    int overload = -1;
+    for (uint64_t i = kFixedSize; i < length && overload < 0;) {
+        const unsigned char tag = bytes[i];
+        if (tag == DHO_PAD) {
+            ++i;
+            continue;
+        }
+        if (tag == DHO_END || i + 1 >= length || i + 2 + bytes[i + 1] > length)
+            break;
+        if (tag == DHO_DHCP_OPTION_OVERLOAD && bytes[i + 1] >= 1)
+            overload = bytes[i + 2];
+        i += 2u + bytes[i + 1];
+    }
+    if (overload < 0)
+        return out;
+    out.assign(bytes, bytes + kFixedSize);
+    if (overload & OVERLOAD_FILE)
+        std::fill(out.begin() + kFileAt, out.begin() + kFileAt + kFileSize, 0);
+    if (overload & OVERLOAD_SNAME)
+        std::fill(out.begin() + kSnameAt, out.begin() + kSnameAt + kSnameSize, 0);
+    appendArea(bytes + kFixedSize, length - kFixedSize, out);
+    if (overload & OVERLOAD_FILE)
+        appendArea(bytes + kFileAt, kFileSize, out);
+    if (overload & OVERLOAD_SNAME)
+        appendArea(bytes + kSnameAt, kSnameSize, out);
+    out.push_back(DHO_END);
+    return out;
+}
+
 void CDHCP4Packet::_writeOption(COption& option, Write& write) {
     unsigned char* end =
         option.fullOutput(write.at, static_cast<uint32_t>(write.budget), write.output);

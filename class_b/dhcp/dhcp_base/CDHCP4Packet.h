@@ -56,6 +56,12 @@ public:
     COptionStoreList& optionStores() override { return _stores; }
     const COptionStoreList& optionStores() const override { return _stores; }
 
+    /// A packet's bytes with the options that option 52 puts in the file and sname fields
+    /// moved to the options field after its own (RFC 2131 section 4.1, RFC 3396: options,
+    /// then file, then sname), without option 52 and with those fields zero; empty when the
+    /// packet holds no option 52 (or is shorter than its fixed part). A field's options end at
+    /// its end option or at the first one cut short.
+    static std::vector<unsigned char> unfoldOverload(const unsigned char* bytes, uint64_t length);
     /// Option 53, else 253/254 from the op field, else 255.
     CDHCP4MsgType messageType() const;
     /// giaddr when it is set and not 0.0.0.0.

@@ -23,7 +23,8 @@ enum DHCP4Op : uint8_t { BOOTREQUEST = 1, BOOTREPLY = 2 };
 /// Option codes.
 enum DHCP4Option : uint32_t {
     DHO_PAD = 0, DHO_SUBNET_MASK = 1, DHO_HOST_NAME = 12, DHO_END = 255,
-    DHO_DHCP_REQUESTED_ADDRESS = 50, DHO_DHCP_LEASE_TIME = 51, DHO_DHCP_MESSAGE_TYPE = 53,
+    DHO_DHCP_REQUESTED_ADDRESS = 50, DHO_DHCP_LEASE_TIME = 51, DHO_DHCP_OPTION_OVERLOAD = 52,
+    DHO_DHCP_MESSAGE_TYPE = 53,
     DHO_DHCP_SERVER_IDENTIFIER = 54, DHO_DHCP_PARAMETER_REQUEST_LIST = 55,
     DHO_DHCP_MESSAGE = 56, DHO_DHCP_MAX_MESSAGE_SIZE = 57,
     DHO_DHCP_RENEWAL_TIME = 58, DHO_DHCP_REBINDING_TIME = 59,
@@ -32,6 +33,9 @@ enum DHCP4Option : uint32_t {
     DHO_FQDN = 81, DHO_DHCP_AGENT_OPTIONS = 82,
     DHO_CLIENT_LAST_TRANSACTION_TIME = 91, DHO_ASSOCIATED_IP = 92
 };
+
+/// The bits of option 52 (RFC 2131 section 4.1): the fields that hold options.
+enum DHCP4Overload : uint8_t { OVERLOAD_FILE = 1, OVERLOAD_SNAME = 2 };
 
 /// Sub-options of the relay agent information option (82).
 enum DHCP4RelayAgentSubOption : uint32_t {

@@ -684,3 +684,73 @@ TEST(CDHCP4PacketWrite, ScapyDissectsAServerOffer) {
 }
 
 } // namespace
+
+namespace {
+
+/// An acknowledgement's bytes: the fixed part with the sname and file fields given, then the
+/// options field.
+std::vector<uint8_t> overloaded(const std::vector<uint8_t>& sname, const std::vector<uint8_t>& file,
+                                const std::vector<uint8_t>& options) {
+    std::vector<uint8_t> out(CDHCP4Packet::kFixedSize, 0);
+    out[0] = 2;
+    out[1] = 1;
+    out[2] = 6;
+    std::copy(sname.begin(), sname.end(), out.begin() + 44);
+    std::copy(file.begin(), file.end(), out.begin() + 108);
+    const uint8_t cookie[] = {99, 130, 83, 99};
+    std::copy(std::begin(cookie), std::end(cookie), out.begin() + 236);
+    out.insert(out.end(), options.begin(), options.end());
+    return out;
+}
+
+// RFC 2131 section 4.1: option 52 puts options in file (1), sname (2) or both (3); RFC 3396
+// joins an option's parts in the order options field, file, sname.
+TEST(CDHCP4PacketOverload, MovesTheOptionsOfFileAndSnameToTheOptionsField) {
+    V4Context context;
+    const std::vector<uint8_t> file = {1, 4, 255, 255, 255, 0, 0, 3, 4, 10, 0, 0, 1, 255, 12, 1, 'x'};
+    const std::vector<uint8_t> sname = {6, 4, 10, 0, 0, 54, 12, 3, 'n', 'e', 't', 255};
+    const std::vector<uint8_t> text = {'b', 'o', 'o', 't'};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> sname, file, options;
+        const char* tags;   // the options, in order, as the unfolded packet holds them
+        const char* snameText, *fileText;
+    } cases[] = {
+        {"both", sname, file, {53, 1, 5, 52, 1, 3, 51, 4, 0, 0, 14, 16, 255}, "53 51 1 3 6 12", "", ""},
+        {"file", text, file, {53, 1, 5, 52, 1, 1, 255}, "53 1 3", "boot", ""},
+        {"sname", sname, text, {53, 1, 5, 52, 1, 2, 255}, "53 6 12", "", "boot"},
+        // The second part of 6 in file follows its first in the options field.
+        {"a split option", {}, {6, 4, 10, 0, 0, 54, 255}, {53, 1, 5, 6, 4, 10, 0, 0, 53, 52, 1, 1},
+         "53 6", "", ""},
+        // A field's options end where one is cut short.
+        {"cut short", {}, {3, 4, 10, 0, 0, 1, 6, 200, 1}, {53, 1, 5, 52, 1, 1, 255}, "53 3", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> in = overloaded(c.sname, c.file, c.options);
+        const std::vector<uint8_t> out = CDHCP4Packet::unfoldOverload(in.data(), in.size());
+        ASSERT_FALSE(out.empty());
+        CDHCP4Packet packet(&context, "unfolded");
+        packet.unknownSetFromRaw(out.data(), out.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        std::string seen;
+        for (uint32_t tag : tags(packet))
+            if (static_cast<int32_t>(tag) >= 0)
+                seen += (seen.empty() ? "" : " ") + std::to_string(tag);
+        EXPECT_EQ(seen, c.tags);
+        EXPECT_EQ(CValueTypeConverter::asString(packet.options()->find(CTagPath(DHCP4_SNAME)), 0),
+                  c.snameText);
+        EXPECT_EQ(CValueTypeConverter::asString(packet.options()->find(CTagPath(DHCP4_FILE)), 0),
+                  c.fileText);
+        if (std::string(c.name) == "a split option") {
+            COptionPtr servers = packet.options()->find(CTagPath(6));
+            ASSERT_EQ(servers->valueCount(), 2u);
+            EXPECT_EQ(CValueTypeConverter::asIPAddress(servers, 1).string(), "10.0.0.54");
+        }
+    }
+    // Without option 52, or short of the fixed part, nothing is unfolded.
+    const std::vector<uint8_t> plain = overloaded(sname, file, {53, 1, 5, 255});
+    EXPECT_TRUE(CDHCP4Packet::unfoldOverload(plain.data(), plain.size()).empty());
+    EXPECT_TRUE(CDHCP4Packet::unfoldOverload(plain.data(), 239).empty());
+}
+
+} // namespace
