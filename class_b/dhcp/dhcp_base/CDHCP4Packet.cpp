@@ -881,22 +881,28 @@ namespace {
 
 constexpr uint64_t kSnameAt = 44, kSnameSize = 64, kFileAt = 108, kFileSize = 128;
 
-/// Appends the options of an area to `out`, option 52, pads and the end option left out;
-/// stops at the end option or at an option cut short.
-void appendArea(const unsigned char* at, uint64_t size, std::vector<unsigned char>& out) {
+/// Calls `each(at)` with the start of every option of an area but pads, up to the end option
+/// or an option cut short, while it answers true.
+template <class EACH>
+void forEachOption(const unsigned char* at, uint64_t size, EACH each) {
     for (uint64_t i = 0; i < size;) {
-        const unsigned char tag = at[i];
-        if (tag == DHO_PAD) {
+        if (at[i] == DHO_PAD) {
             ++i;
             continue;
         }
-        if (tag == DHO_END || i + 1 >= size || i + 2 + at[i + 1] > size)
+        if (at[i] == DHO_END || i + 1 >= size || i + 2 + at[i + 1] > size || !each(at + i))
             return;
-        const uint64_t record = 2u + at[i + 1];
-        if (tag != DHO_DHCP_OPTION_OVERLOAD)
-            out.insert(out.end(), at + i, at + i + record);
-        i += record;
+        i += 2u + at[i + 1];
     }
+}
+
+/// Appends the options of an area to `out`, option 52 left out.
+void appendArea(const unsigned char* at, uint64_t size, std::vector<unsigned char>& out) {
+    forEachOption(at, size, [&](const unsigned char* option) {
+        if (option[0] != DHO_DHCP_OPTION_OVERLOAD)
+            out.insert(out.end(), option, option + 2 + option[1]);
+        return true;
+    });
 }
 
 } // namespace
@@ -909,18 +915,11 @@ std::vector<unsigned char> CDHCP4Packet::unfoldOverload(const unsigned char* byt
         return out;
     // The first option 52 of the options field says which fields hold options.
     int overload = -1;
-    for (uint64_t i = kFixedSize; i < length && overload < 0;) {
-        const unsigned char tag = bytes[i];
-        if (tag == DHO_PAD) {
-            ++i;
-            continue;
-        }
-        if (tag == DHO_END || i + 1 >= length || i + 2 + bytes[i + 1] > length)
-            break;
-        if (tag == DHO_DHCP_OPTION_OVERLOAD && bytes[i + 1] >= 1)
-            overload = bytes[i + 2];
-        i += 2u + bytes[i + 1];
-    }
+    forEachOption(bytes + kFixedSize, length - kFixedSize, [&](const unsigned char* option) {
+        if (option[0] == DHO_DHCP_OPTION_OVERLOAD && option[1] >= 1)
+            overload = option[2];
+        return overload < 0;
+    });
     if (overload < 0)
         return out;
     out.assign(bytes, bytes + kFixedSize);
