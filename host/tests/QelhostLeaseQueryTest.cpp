@@ -391,8 +391,9 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
          {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
          {"Client Data"},
          {},
-         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
-         {"Host Name", "Option: (51)", "Option: (61)"}},
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0",
+          "Option: (51) IP Address Lease Time"},
+         {"Host Name", "Option: (58)", "Option: (59)", "Option: (61)"}},
         // The DHCPv4 option filter applies to a request list alone: without one every stored
         // option comes, with the lease time (RFC 4388 section 6.4.2); the DHCPv6 client data,
         // with or without an option request, is never filtered.
@@ -404,8 +405,8 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
           "Option: Client Last Transaction Time (46)"},
          {"Status code"},
          {},
-         {"DHCP: Lease Active (13)"},
-         {"Subnet Mask", "Host Name", "Option: (51)", "Option: (61)"}},
+         {"DHCP: Lease Active (13)", "Option: (51) IP Address Lease Time"},
+         {"Subnet Mask", "Host Name", "Option: (58)", "Option: (59)", "Option: (61)"}},
         // A list with a bad entry does not start the host (QelhostSettings).
         // Trimmed entries that name the requestor admit it.
         {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.2 , 127.0.0.1\n"

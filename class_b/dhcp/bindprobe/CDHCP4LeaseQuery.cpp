@@ -323,6 +323,9 @@ bool CDHCP4LeaseQuery::_addBindingOption(const Binding& binding, int64_t now, ui
 void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
                                           const History& history, CDHCPPacket& reply) {
     COptionPtr requested = findOrNull(request.options(), CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
+    // RFC 4388 section 6.4.2: every DHCPLEASEACTIVE carries the lease time left, whatever the
+    // request list and the option filter.
+    _addTimer(binding, now, DHO_DHCP_LEASE_TIME, history, reply, false);
     const bool fromHistory = requested.isValid()
                                  ? _addRequestedOptions(binding, now, requested, history, reply)
                                  : _addAckOptions(binding, now, history, reply);

@@ -353,11 +353,12 @@ TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetOfARequestListAlone) {
         bool list;
         const char* present; // of 1, 3, 6, 12, 51
     } const cases[] = {
-        {"", true, "1 3 6 12"},      {"", false, "1 3 6 12 51"},
-        {"3,6", true, "3 6"},        {"3,6", false, "1 3 6 12 51"},
-        {"43/3, 6", true, "3 6"},    {"3,6,43/2", false, "1 3 6 12 51"},
-        {"3,x", true, ""},           {"3,x", false, "1 3 6 12 51"},
-        {"1/", true, ""},
+        // The lease time is in every DHCPLEASEACTIVE, listed or not (RFC 4388 section 6.4.2).
+        {"", true, "1 3 6 12 51"},   {"", false, "1 3 6 12 51"},
+        {"3,6", true, "3 6 51"},     {"3,6", false, "1 3 6 12 51"},
+        {"43/3, 6", true, "3 6 51"}, {"3,6,43/2", false, "1 3 6 12 51"},
+        {"3,x", true, "51"},         {"3,x", false, "1 3 6 12 51"},
+        {"1/", true, "51"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.allowed) + (c.list ? " with list" : " without list"));

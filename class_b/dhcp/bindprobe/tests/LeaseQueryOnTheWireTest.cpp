@@ -181,19 +181,20 @@ TEST_F(OnTheWire4, TakesTheClientsHistoryFromStoredPackets) {
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5", "Host Name: host-a"}},
           });
     // The option filter holds for a request list; without one every stored option the reply
-    // lacks is added, and the lease time (RFC 4388 section 6.4.2).
+    // lacks is added. The lease time is in every DHCPLEASEACTIVE (RFC 4388 section 6.4.2).
     handler.parseAllowedOptions("3, 6");
     check(handler, {
                        {"v4 by address with a request list",
-                        {"Router: 10.0.0.1", "Domain Name Server"},
-                        {"Subnet Mask", "Option: (51)"}},
+                        {"Router: 10.0.0.1", "Domain Name Server",
+                         "Option: (51) IP Address Lease Time"},
+                        {"Subnet Mask", "Option: (58)", "Option: (59)"}},
                        {"v4 by address",
                         {"Router: 10.0.0.1", "Domain Name Server", "Subnet Mask: 255.255.255.0",
                          "Host Name: host-a", "Option: (51) IP Address Lease Time"}},
                    });
     handler.parseAllowedOptions("3, 6/");
     check(handler, {{"v4 by address with a request list",
-                     {"DHCP: Lease Active (13)"},
+                     {"DHCP: Lease Active (13)", "Option: (51) IP Address Lease Time"},
                      {"Router", "Subnet Mask"}},
                     {"v4 by address",
                      {"DHCP: Lease Active (13)", "Router: 10.0.0.1", "Subnet Mask",

@@ -233,11 +233,15 @@ TEST_F(RealClients4, AnswersOnlyAdmittedSourcesAndKeepsTimersWithinTheOptionFilt
     EXPECT_EQ(ask({"10.0.0.5"}, "192.0.2.3").disposition, CIBindprobe::kDrop);
     EXPECT_EQ(ask({"0.0.0.0", nullptr, kBareMac}, "203.0.113.1").disposition,
               CIBindprobe::kDrop);
-    // The option filter holds for the computed timers too; the client is still named.
+    // The option filter holds for the computed renewal and rebinding times; the client is
+    // still named, and the lease time left is in every DHCPLEASEACTIVE (RFC 4388 section
+    // 6.4.2).
     handler->parseAllowedOptions("1");
-    const Answer filtered = ask({"10.0.0.7", nullptr, nullptr, {1, 51}});
+    const Answer filtered = ask({"10.0.0.7", nullptr, nullptr, {1, 51, 58, 59}});
     EXPECT_EQ(filtered.number("53"), 13u);
-    EXPECT_FALSE(filtered.has("51"));
+    EXPECT_NEAR(filtered.number("51"), 800, 3);
+    EXPECT_FALSE(filtered.has("58"));
+    EXPECT_FALSE(filtered.has("59"));
     EXPECT_EQ(CValueTypeConverter::asHexStore(filtered.find(kChaddr), 0).string(), kBareMac);
 }
 
