@@ -106,6 +106,13 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
                         << sender.string() << relay.string());
         return kDrop;
     }
+    // RFC 3046 section 2.2: the relay agent information of the query comes back in every
+    // answer, in place of any the client's history holds (one packet has one option 82).
+    COptionPtr agent = findOrNull(request.options(), CTagPath(DHO_DHCP_AGENT_OPTIONS));
+    if (agent.isValid()) {
+        reply.options()->erase(CTagPath(DHO_DHCP_AGENT_OPTIONS));
+        reply.options()->append(_factory().duplicate(agent), CTagPath());
+    }
     COptionPtr ciaddr;
     COptionPtr queried = findOrNull(request.options(), CTagPath(DHCP4_CIADDR));
     if (queried.isValid()) {
