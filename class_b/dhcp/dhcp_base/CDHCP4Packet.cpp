@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <iterator>
 #include <typeinfo>
 
@@ -269,6 +270,9 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
     }
 }
 
+/// Vendor-specific information (RFC 2132 section 8.4).
+constexpr int32_t kVendorSpecificInformation = 43;
+
 /// The slot of the kept end option, after those of the header fields.
 constexpr size_t kEndSlot = std::size(kHeader);
 
@@ -317,9 +321,10 @@ bool storedWritten(uint32_t tag, bool server, uint8_t type, bool reduced) {
         return false;
     case LeftOut::ServerWrite:
         return !server;
-    // A DHCPLEASEACTIVE names the lease's client (RFC 4388 6.4.1).
+    // A DHCPLEASEACTIVE carries what the binding's client sent (RFC 4388 section 6.4.2): the
+    // lease-query handler put only those in its store.
     case LeftOut::ServerStore:
-        return !server || (tag == DHO_DHCP_CLIENT_IDENTIFIER && type == DHCPLEASEACTIVE);
+        return !server || type == DHCPLEASEACTIVE;
     case LeftOut::Never:
         break;
     }
@@ -1030,8 +1035,10 @@ void CDHCP4Packet::_writeRequestedOptions(Write& write) {
                 continue;
             requested.push_back(static_cast<uint32_t>(code));
             COptionPtr option = _find(code);
-            if (option.get() != nullptr)
+            if (option.get() != nullptr) {
                 _writeOption(*option.get(), write);
+                write.vendorData = write.vendorData || code == kVendorSpecificInformation;
+            }
         }
     } catch (qel::CException& e) {
         // The list ends here; what was written stays and the write goes on.
@@ -1190,7 +1197,6 @@ bool CDHCP4Packet::_namesVendorData(uint32_t tag, const Write& write) const {
     // Vendor-specific information (43) is read by the vendor class it comes with (RFC 2132
     // section 8.4): a server's write that carries it names the class too, as a PXE offer
     // names "PXEClient".
-    constexpr int32_t kVendorSpecificInformation = 43;
     return tag == DHO_VENDOR_CLASS_IDENTIFIER && write.server && !write.reduced &&
            _find(kVendorSpecificInformation).get() != nullptr;
 }
@@ -1201,6 +1207,8 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const std::vector<uint32_t>& requested = write.requested;
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
+    // Where a vendor class written for vendor data lies.
+    std::pair<unsigned char*, uint64_t> vendorClass{nullptr, 0};
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
         const uint32_t tag = scanned != nullptr ? scanned[i] : option.tag();
@@ -1210,16 +1218,29 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (!storedWritten(tag, write.server, write.type, write.reduced) &&
-            !_namesVendorData(tag, write))
+        const bool written = storedWritten(tag, write.server, write.type, write.reduced);
+        if (!written && !_namesVendorData(tag, write))
             continue;
+        unsigned char* const start = write.at;
         try {
             _writeOption(option, write);
+            if (!written)
+                vendorClass = {start, static_cast<uint64_t>(write.at - start)};
+            write.vendorData = write.vendorData || tag == kVendorSpecificInformation;
         } catch (qel::CException& e) {
             // What the option wrote before it failed would stay in the padding.
             std::memset(write.at, 0, write.budget);
             _report(e);
         }
+    }
+    // A vendor class written only for vendor data that was left out goes too, so that the
+    // packet read back writes as this one.
+    if (vendorClass.first != nullptr && !write.vendorData) {
+        unsigned char* const after = vendorClass.first + vendorClass.second;
+        std::memmove(vendorClass.first, after, static_cast<size_t>(write.at - after));
+        write.at -= vendorClass.second;
+        write.budget += vendorClass.second;
+        std::memset(write.at, 0, vendorClass.second);
     }
 }
 

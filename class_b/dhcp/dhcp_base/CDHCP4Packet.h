@@ -126,6 +126,8 @@ private:
         bool reduced = false;
         /// The codes of the request list that a server's write has handled.
         std::vector<uint32_t> requested;
+        /// Whether option 43 has been written.
+        bool vendorData = false;
         /// The header fields' definitions of the write's catalogue state.
         const HeaderDefinitions* header = nullptr;
     };

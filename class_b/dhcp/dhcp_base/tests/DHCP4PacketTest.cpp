@@ -754,3 +754,31 @@ TEST(CDHCP4PacketOverload, MovesTheOptionsOfFileAndSnameToTheOptionsField) {
 }
 
 } // namespace
+
+namespace {
+
+// What the lease-query handler stored from the binding's packets, its vendor class and client
+// identifier, a DHCPLEASEACTIVE carries (RFC 4388 section 6.4.2); other server messages carry
+// them only when asked.
+TEST(CDHCP4PacketWrite, SendsTheVendorClassAndClientIdOfALeaseActiveReply) {
+    V4Context context;
+    context.define("60", "string", "vendor-class-identifier");
+    const struct {
+        uint8_t type;
+        const char* wire;
+    } cases[] = {
+        {13, "53 12 60 61"}, {11, "53 12"}, {12, "53 12"}, {2, "53 12"}, {5, "53 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Reply reply(context, c.type);
+        reply.add(12, std::string("name"));
+        reply.add(60, std::string("vendor-a"));
+        reply.add(61, qel::CHexStore("01-00-11-22-33-44-55"));
+        uint64_t length = 0;
+        EXPECT_EQ(reply.wireOptions(length), c.wire);
+        EXPECT_EQ(reply.wireOptions(length, false), "53 12 60 61");
+    }
+}
+
+} // namespace
