@@ -401,3 +401,34 @@ TEST(ClientFQDN, AServerCopyingTheRequestsOption81SetsBothRcodesTo255) {
 }
 
 } // namespace
+
+namespace {
+
+// A server's write that leaves out vendor data too large for it (RFC 2132 section 8.4) leaves
+// out the vendor class it named too: the packet read back writes the same bytes. Vendor data
+// that fits keeps its class.
+TEST(VendorDataLeftOut, AWriteWithoutTheVendorDataWritesAsItsReadBack) {
+    const auto context = shipped(4);
+    const std::vector<uint8_t> pxe = {'P', 'X', 'E', 'C', 'l', 'i', 'e', 'n', 't'};
+    for (const size_t size : {size_t(40), size_t(600)}) {
+        SCOPED_TRACE(size);
+        std::vector<std::vector<uint8_t>> offer{record(53, {2}), record(54, {192, 0, 2, 1}),
+                                                record(60, pxe)};
+        // The vendor data in instances of 200 bytes at most, joined as RFC 3396 says.
+        for (size_t done = 0; done < size; done += 200)
+            offer.push_back(record(43, std::vector<uint8_t>(std::min<size_t>(200, size - done), 7)));
+        const std::vector<unsigned char> in = datagram4(2, offer);
+        CDHCP4Packet packet(context.get(), "offer");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        const std::vector<unsigned char> once = written(packet, true);
+        ASSERT_LE(once.size(), 548u);
+        const std::string text = hex(once);
+        const bool fits = size < 300;
+        EXPECT_EQ(text.find("3C 09 50 58 45") != std::string::npos, fits) << text;
+        CDHCP4Packet back(context.get(), "back");
+        back.unknownSetFromRaw(once.data(), once.size(), kUnset);
+        EXPECT_EQ(hex(written(back, true)), text) << "the second write differs";
+    }
+}
+
+} // namespace
