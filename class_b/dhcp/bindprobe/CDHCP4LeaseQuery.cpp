@@ -111,7 +111,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     COptionPtr agent = findOrNull(request.options(), CTagPath(DHO_DHCP_AGENT_OPTIONS));
     if (agent.isValid()) {
         reply.options()->erase(CTagPath(DHO_DHCP_AGENT_OPTIONS));
-        reply.options()->append(_factory().duplicate(agent), CTagPath());
+        reply.options()->append(agent->clone(_context, nullptr), CTagPath());
     }
     COptionPtr ciaddr;
     COptionPtr queried = findOrNull(request.options(), CTagPath(DHCP4_CIADDR));
@@ -371,7 +371,8 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
         }
         if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
             continue;
-        reply.options()->append(factory.duplicate(held), CTagPath());
+        // A deep copy: the history's packets go before the reply is written.
+        reply.options()->append(held->clone(_context, nullptr), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     if (!none && !missing.empty())
@@ -392,12 +393,11 @@ bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const
     // Every option of the stored acknowledgement that the reply lacks, header fields included:
     // the option filter applies to a request list alone. Its timers are those of the
     // original grant.
-    COptionFactory& factory = _factory();
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
         if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
             continue;
-        reply.options()->append(factory.duplicate(option), CTagPath());
+        reply.options()->append(option->clone(_context, nullptr), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     return true;

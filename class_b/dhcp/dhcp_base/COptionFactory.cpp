@@ -556,23 +556,24 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
             return copy;
         }
     }
+    COptionPtr copy = createLikeOption(from);
+    *copy.get() = from;
+    return copy;
+}
+
+COptionPtr COptionFactory::createLikeOption(const COption& source) {
+    const COptionAttributes& definition = source.definition();
     // An option kept as the bytes it came with (a payload its definition cannot read, or a
     // tag the catalogue does not define) carries a definition of its own, which the catalogue
-    // would refuse: the copy takes the source's.
-    if (definition.typeCode() == COptionType::BYTE_SEQUENCE && _keptAsBytes(from)) {
+    // would refuse: the copy takes the source's when it is assigned.
+    if (definition.typeCode() == COptionType::BYTE_SEQUENCE && _keptAsBytes(source)) {
         ThreadState& thread = _thread();
-        COptionPtr copy = _createPooled(_threadPools(thread), COptionType::BYTE_SEQUENCE,
-                                        static_cast<int32_t>(from.tag()), definition.vendorID(),
-                                        from.parent(), &COption::blankDefinition(), &thread);
-        *copy.get() = from;
-        return copy;
+        return _createPooled(_threadPools(thread), COptionType::BYTE_SEQUENCE,
+                             static_cast<int32_t>(source.tag()), definition.vendorID(),
+                             source.parent(), &COption::blankDefinition(), &thread);
     }
-    COptionPtr copy = createLike(static_cast<int32_t>(source->tag()),
-                                 source->definition().vendorID(),
-                                 source->definition().typeCode(), source->parent());
-    COption& target = *copy.get();
-    target = *source.get();
-    return copy;
+    return createLike(static_cast<int32_t>(source.tag()), definition.vendorID(),
+                      definition.typeCode(), source.parent());
 }
 
 bool COptionFactory::_keptAsBytes(const COption& option) {

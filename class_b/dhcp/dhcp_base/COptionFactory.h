@@ -49,8 +49,12 @@ public:
     /// definition) decides.
     COptionPtr create(int32_t tag, const CVendorID& vendorID, const qel::CVariant& value,
                       COption* parent);
-    /// A copy that shares the source's members.
+    /// A copy that shares the source's members (which keep the source as their container).
     COptionPtr duplicate(COptionPtr source);
+    /// An empty option to copy the source into (createLike with the source's tag, vendor id,
+    /// type and parent); for an option kept as its bytes (see _keptAsBytes), one that takes
+    /// the source's own definition as it is assigned.
+    COptionPtr createLikeOption(const COption& source);
 
     /// Whether children of the container that have no definition are kept as opaque bytes:
     /// the sub-options of the DHCPv4 relay-agent information option (see echoesWhole) and of

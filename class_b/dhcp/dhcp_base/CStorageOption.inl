@@ -117,9 +117,7 @@ template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::res
 template <class T, class IO, int32_t code>
 COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* parent) const {
     COptionFactoryPtr factory = context->familyProvider()->optionFactory();
-    COptionPtr copy = factory->createLike(static_cast<int32_t>(this->tag()),
-                                          definition().vendorID(), definition().typeCode(),
-                                          this->parent());
+    COptionPtr copy = factory->createLikeOption(*this);
     COption& target = *copy.get();
     target = *this;
     copy->clearValues();
