@@ -3,6 +3,7 @@
 #include "host/console/CConsoleReply.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,12 @@ public:
     }
     /// Called on the session's thread once that deadline has passed.
     virtual void expire() {}
+    /// Called on the session's thread once it is admitted: its login's user and its source
+    /// address.
+    virtual void opened(const std::string& /*user*/, const std::string& /*source*/) {}
+    /// Called on the session's thread when the server closes it for having received nothing
+    /// for the seconds.
+    virtual void closedIdle(uint32_t /*seconds*/) {}
 };
 
 } // namespace qel::host

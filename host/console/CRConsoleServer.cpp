@@ -707,6 +707,7 @@ void CRConsoleServer::_serve(Session& session) {
     seal(greeting, oneLine(_greeting) + "\n\n");
     if (!sendWire(greeting))
         return;
+    _currentHandler()->opened(user, session.source);
 
     std::string wire;    // received bytes not yet deciphered (less than a block)
     std::string pending; // deciphered text not yet ended by its empty line
@@ -732,8 +733,10 @@ void CRConsoleServer::_serve(Session& session) {
         const HandlerPtr handler = _currentHandler();
         const auto due = handler->deadline();
         if (!waitReady(session.fd, POLLIN, due && *due < idle ? *due : idle)) {
-            if (Clock::now() >= idle)
+            if (Clock::now() >= idle) {
+                handler->closedIdle(_idleTimeout);
                 return;
+            }
             handler->expire();
             continue;
         }

@@ -11,9 +11,11 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
+#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/prst_generic/CSecretText.h"
+#include "class_a/security/CDomainID.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CQuotedText.h"
@@ -169,12 +171,27 @@ void CReplicationApplier::expire() {
         return;
     _dropTransaction();
     _transaction.refuse(CReplicationTransaction::Refusal::TooOld);
+    _logRollback(CMessage("It was open longer than the %1 seconds of '%2'.")
+                 << static_cast<uint64_t>(_transaction.timeout().count())
+                 << CConfigNames::keyRconsoleTransactionTimeOut());
+}
+
+void CReplicationApplier::endIdle(uint32_t seconds) {
+    if (!_transaction.open())
+        return;
+    _dropTransaction();
+    _transaction.refuse(CReplicationTransaction::Refusal::None);
+    _logRollback(CMessage("Its session sent nothing for the %1 seconds of '%2' and was closed.")
+                 << static_cast<uint64_t>(seconds) << CConfigNames::keyRconsoleIdleTimeOut());
+}
+
+void CReplicationApplier::_logRollback(const CMessage& reason) {
     try {
-        QEL_THROW(CException, "CReplicationApplier::expire",
-                  CMessage("A replication peer's transaction was rolled back."),
-                  CMessage("It was open longer than the %1 seconds of '%2'.")
-                      << static_cast<uint64_t>(_transaction.timeout().count())
-                      << CConfigNames::keyRconsoleTransactionTimeOut());
+        QEL_THROW_SEV(CException, CException::Warning, "CReplicationApplier::_logRollback",
+                      CMessage("A replication peer's transaction was rolled back on console "
+                               "session %1.")
+                          << _sessionName,
+                      reason);
     } catch (CException& e) {
         CControllerReport::report(_controller, e);
     }
@@ -250,7 +267,8 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         // and sent again they find it.
         const std::string text = e.text();
         if (text.find(CIDBFacade::conflictFailure()) != std::string::npos ||
-            text.find(CReplicationObjectLocks::heldFailure()) != std::string::npos)
+            text.find(CReplicationObjectLocks::heldFailure()) != std::string::npos ||
+            text.find(CReplicationObjectLocks::deadlockFailure()) != std::string::npos)
             return CConsoleReply::refuse(text + " " + kConflict);
         return CConsoleReply::refuse(text);
     }
@@ -434,11 +452,32 @@ void CReplicationApplier::_hold(const Change& change) {
     const std::string key = std::to_string(reinterpret_cast<uintptr_t>(_controller)) + "\n" +
                             std::to_string(_eventFamily(change)) + "\n" + change.recordClass +
                             "\n" + change.query.string();
-    if (!CReplicationObjectLocks::instance().hold(key, this, kHoldWait))
+    std::string object = change.recordClass;
+    for (const auto& [name, value] : change.query)
+        object += (object.size() == change.recordClass.size() ? " " : ", ") + name + "=" + value;
+    CMasterController* controller = _controller;
+    const CReplicationObjectLocks::Result held = CReplicationObjectLocks::instance().hold(
+        key, this, kHoldWait, _sessionName, object,
+        [controller](const CReplicationObjectLocks::Holder& holder) {
+            // Logged on this host, whose session holds it: the waiting one is another of its
+            // sessions.
+            CControllerReport::log(
+                controller, CException::Info,
+                CMessage("Console session %1 holds %2 in its open transaction since %3; another "
+                         "session waits for it.")
+                    << holder.session << holder.object
+                    << CTimeT(std::chrono::duration_cast<std::chrono::seconds>(
+                                  holder.since.time_since_epoch())
+                                  .count())
+                           .dateUTC());
+        });
+    if (held != CReplicationObjectLocks::Result::Held)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_hold",
                          CMessage("Cannot apply a record of class %1.")
                              << CQuotedText::quoted(change.recordClass),
-                         CMessage(CReplicationObjectLocks::heldFailure()));
+                         CMessage(held == CReplicationObjectLocks::Result::Deadlock
+                                      ? CReplicationObjectLocks::deadlockFailure()
+                                      : CReplicationObjectLocks::heldFailure()));
 }
 
 CReplicationLookUp::Found CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change) {
@@ -511,6 +550,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         // it would call stale here the older changes the peers keep.
         if (!found.object && !change.time)
             return;
+        _refuseBuiltInDeletion(change, found.object.get());
         // A peer's deletion is remembered, of an object this host never had too, so that an
         // older change of it is stale here and a full copy carries it.
         const CTimeT made =
@@ -572,6 +612,21 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     _transaction.applied(object, change.server);
     _publisher.queue({change.recordClass, change.server, *oid, type, change.applied->queryKind,
                       path->publishedQuery(request), family, made});
+}
+
+void CReplicationApplier::_refuseBuiltInDeletion(const Change& change,
+                                                  const CAppliedClass::Object* stored) {
+    // The new records of every class join Administrators, Observers or All devices by their
+    // ids; without them a new record would name a domain that no host holds.
+    if (stored == nullptr || change.applied->className != CPrstDomain::prstClassName() ||
+        stored->oid() < CDomainID::administrators().id() ||
+        stored->oid() > CDomainID::allDevices().id())
+        return;
+    QEL_THROW_STATIC(CException, "CReplicationApplier::_refuseBuiltInDeletion",
+                     CMessage("Cannot delete domain %1.")
+                         << CQuotedText::quoted(change.query.getOr("NAME", "")),
+                     CMessage("The built-in domains (Administrators, Observers, All devices) are "
+                              "never deleted: new records join them."));
 }
 
 CReplicationPublisher::Published CReplicationApplier::_toPublish(const Change& change,

@@ -29,6 +29,7 @@ namespace qel {
 
 class CISystemBusFactory;
 class CMasterController;
+class CMessage;
 class CPrstDHCPInitializer;
 } // namespace qel
 
@@ -127,6 +128,11 @@ public:
     /// Past the deadline: rolls the open transaction back, logs it and refuses its later
     /// records until the peer aborts or begins again.
     void expire();
+    /// The session ends for having sent nothing for the seconds ("rconsole.idle_time_out"):
+    /// rolls the open transaction back and logs it.
+    void endIdle(uint32_t seconds);
+    /// How the logs name the applier's console session.
+    void setSessionName(std::string name) { _sessionName = std::move(name); }
 
 private:
     struct Change {
@@ -181,6 +187,8 @@ private:
                 CPrstDBSession* db) const;
     /// This host's server index, which its own changes carry.
     int32_t _ownServer() const;
+    /// Refuses the deletion of a built-in domain (its object stored here).
+    static void _refuseBuiltInDeletion(const Change& change, const CAppliedClass::Object* stored);
     /// The change to publish of an object, under its `CQuerySpec`.
     static CReplicationPublisher::Published _toPublish(const Change& change, int32_t oid,
                                                        const std::string& type,
@@ -190,10 +198,13 @@ private:
     /// Applies a record in the open transaction, or refuses the transaction over the limits.
     void _keep(const Change& change, size_t bytes);
     void _dropTransaction();
+    /// Logs at warning level that the open transaction was rolled back, for the reason.
+    void _logRollback(const CMessage& reason);
     /// How a kept change names the change's object (CPrstLastChanges).
     static std::string _changeQuery(const Change& change);
 
     CMasterController* _controller;
+    std::string _sessionName = "(unnamed)";
     CReplicationTransaction _transaction;
     int _family = 4;
     /// The days a change is remembered (CPrstLastChanges::keyDays).

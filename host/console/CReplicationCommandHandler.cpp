@@ -2,6 +2,7 @@
 #include "host/console/CReplicationCommandHandler.h"
 
 #include "host/console/CReplicationApplier.h"
+#include "class_a/standard/CQuotedText.h"
 #include "platform/ThreadNumber.h"
 
 #include <iterator>
@@ -21,8 +22,12 @@ CConsoleReply CReplicationCommandHandler::execute(const std::string& user,
     {
         std::lock_guard<std::mutex> guard(_lock);
         auto& slot = _appliers[thread];
-        if (!slot)
+        if (!slot) {
             slot = std::make_unique<CReplicationApplier>(_controller, _bus);
+            const auto name = _names.find(thread);
+            if (name != _names.end())
+                slot->setSessionName(name->second);
+        }
         applier = slot.get();
         if (command.rfind("begin_transaction", 0) == 0) {
             const auto open = _openBy.find(user);
@@ -65,6 +70,27 @@ void CReplicationCommandHandler::expire() {
         open = open->second == thread ? _openBy.erase(open) : std::next(open);
 }
 
+void CReplicationCommandHandler::opened(const std::string& user, const std::string& source) {
+    std::string name = "user " + CQuotedText::quoted(user) + " from " + source;
+    std::lock_guard<std::mutex> guard(_lock);
+    const uint32_t thread = platform::currentThreadNumber();
+    const auto found = _appliers.find(thread);
+    if (found != _appliers.end())
+        found->second->setSessionName(name);
+    _names[thread] = std::move(name);
+}
+
+void CReplicationCommandHandler::closedIdle(uint32_t seconds) {
+    CReplicationApplier* applier = _own();
+    if (applier == nullptr)
+        return;
+    applier->endIdle(seconds);
+    const uint32_t thread = platform::currentThreadNumber();
+    std::lock_guard<std::mutex> guard(_lock);
+    for (auto open = _openBy.begin(); open != _openBy.end();)
+        open = open->second == thread ? _openBy.erase(open) : std::next(open);
+}
+
 size_t CReplicationCommandHandler::sessions() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _appliers.size();
@@ -74,6 +100,7 @@ void CReplicationCommandHandler::_drop(uint32_t threadNumber) {
     std::unique_ptr<CReplicationApplier> gone;
     {
         std::lock_guard<std::mutex> guard(_lock);
+        _names.erase(threadNumber);
         auto found = _appliers.find(threadNumber);
         if (found == _appliers.end())
             return;

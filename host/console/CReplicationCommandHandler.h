@@ -38,6 +38,10 @@ public:
     /// Those of the calling session's applier.
     std::optional<std::chrono::steady_clock::time_point> deadline() override;
     void expire() override;
+    /// Names the session's applier in the logs.
+    void opened(const std::string& user, const std::string& source) override;
+    /// Rolls the session's open transaction back, logged.
+    void closedIdle(uint32_t seconds) override;
     /// Sessions with an applier.
     size_t sessions() const;
 
@@ -52,6 +56,8 @@ private:
     std::map<uint32_t, std::unique_ptr<CReplicationApplier>> _appliers;
     /// The session (thread number) that holds each user's open transaction.
     std::map<std::string, uint32_t> _openBy;
+    /// How each session (thread number) is named in the logs.
+    std::map<uint32_t, std::string> _names;
     platform::ThreadExitHook _exitHook;
 };
 

@@ -202,6 +202,13 @@ void CPublisherTask::_dispatch() {
                      CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
                               "intervention is required before synchronization can continue.")
                          << serverName() << e.lineNumber() << e.fileName());
+                _log(CException::Error,
+                     CMessage("Replication to server %1 waits at the record on line %2 of '%3', "
+                              "which it refused for the reason above: mend that on server %1, "
+                              "or stop this host and take the record out of the file. The file "
+                              "is sent again every %4 seconds.")
+                         << serverName() << e.lineNumber() << sending
+                         << static_cast<uint32_t>(_state->interval()));
             }
         }
     } catch (const CLeasecastClientConnectFail&) {

@@ -229,43 +229,44 @@ TYPED_TEST(CReplicatedWriteConformanceTest, DomainsGroupsRolesAndAccountsChanged
     EXPECT_EQ(out.fast, TypeParam::fastAdds ? 9u : 0u);
 }
 
-// A default domain deleted between two adds that name it refuses the transaction at the
-// second, as the usual path does; a domain renamed away from a default name in the transaction
-// does so too, and nothing of either transaction stays.
+// A default domain's deletion between two adds that name it is refused with its transaction,
+// whichever path writes the adds; another domain's deletion is taken, and the adds after it
+// still find the default domains. Nothing of the transactions stays.
 TYPED_TEST(CReplicatedWriteConformanceTest, ADefaultDomainGoneBeforeAnAddRefusesTheTransaction) {
-    const auto gone = [](const char* name) {
-        return "nak: Cannot serialize secured object from text. (Domain '" + std::string(name) +
-               "' does not exist.)";
+    const auto kept = [](const char* name) {
+        return "nak: Cannot delete domain '" + std::string(name) +
+               "'. (The built-in domains (Administrators, Observers, All devices) are never "
+               "deleted: new records join them.)";
     };
     const std::string earlier = "nak: The transaction was refused at an earlier record.";
     const Outcome out = this->conforms({
         {"begin_transaction"},
         {"set_context=4"},
         {this->peerKeyValue("a")},
-        {this->named("domain", "del", "Observers")},
-        {this->peerKeyValue("b"), gone("Observers")},
+        {this->named("domain", "del", "Observers"), kept("Observers")},
+        {this->peerKeyValue("b"), earlier},
         {"end_transaction", earlier},
         {"begin_transaction"},
         {"set_context=4"},
         {peerBinding("10.0.6.1", this->_t)},
-        {this->named("domain", "del", "All devices")},
-        {peerBinding("10.0.6.2", this->_t), gone("All devices")},
+        {this->named("domain", "del", "All devices"), kept("All devices")},
+        {peerBinding("10.0.6.2", this->_t), earlier},
         {this->peerKeyValue("c"), earlier},
         {"end_transaction", earlier},
-        // An add that names no domains joins the default ones by their ids.
+        // An add that names no domains would join the default ones by their ids.
         {"begin_transaction"},
         {"set_context=4"},
         {this->peerKeyValue("d")},
-        {this->named("domain", "del", "Observers")},
-        {this->keyValue("e")},
+        {this->named("domain", "del", "Observers"), kept("Observers")},
+        {this->keyValue("e"), earlier},
         {"abort_transaction"},
+        // Another domain's deletion is taken, and the default domains still hold after it.
         {"begin_transaction"},
         {"set_context=4"},
         {this->peerKeyValue("f")},
         {this->named("domain", "add", "Lab")},
-        {this->named("domain", "del", "Observers")},
         {this->named("domain", "del", "Lab")},
-        {this->peerKeyValue("g"), gone("Observers")},
+        {this->peerKeyValue("g")},
         {"abort_transaction"},
     });
     EXPECT_EQ(out.fast, TypeParam::fastAdds ? 5u : 0u);

@@ -1246,6 +1246,90 @@ TEST_F(CReplicationApplierTest, TwoSessionsAddingOneObjectAtOnceStoreItOnce) {
         EXPECT_EQ(tableRows(c.query), std::vector<std::string>{c.row}) << c.name;
 }
 
+// Two sessions whose transactions take two objects in opposite orders do not refuse each other
+// for ever: the one that began holding last is refused at once, as a conflict that asks for its
+// records again, and the other goes on; sent again, the refused one is applied after it. Each
+// pair of objects once with the first session waiting before the second asks, once after.
+TEST_F(CReplicationApplierTest, TransactionsTakingTwoObjectsInOppositeOrdersBothEndApplied) {
+    const auto kv = [](const std::string& key, const std::string& value) {
+        return change("keyvalue", "add",
+                      "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                      "class=c\nkey=" + key + "\nvalue=" + value + "\n");
+    };
+    for (const bool firstWaitsFirst : {true, false}) {
+        SCOPED_TRACE(firstWaitsFirst ? "the first waits first" : "the second waits first");
+        const std::string x = firstWaitsFirst ? "x1" : "x2";
+        const std::string y = firstWaitsFirst ? "y1" : "y2";
+        qel::host::CReplicationApplier one(&_master);
+        qel::host::CReplicationApplier other(&_master);
+        for (auto* applier : {&one, &other})
+            for (const char* command : {"begin_transaction", "set_context=4"})
+                ASSERT_EQ(code(applier->execute(command)), "ack");
+        ASSERT_EQ(code(one.execute(kv(x, "one"))), "ack");
+        ASSERT_EQ(code(other.execute(kv(y, "other"))), "ack");
+        std::string oneReply;
+        qel::host::CConsoleReply otherReply;
+        std::thread waiting;
+        if (firstWaitsFirst) {
+            waiting = std::thread([&] { oneReply = code(one.execute(kv(y, "one"))); });
+            // The first asks for y, then the second for x: whichever comes first, the second
+            // is refused and the first goes on.
+            otherReply = other.execute(kv(x, "other"));
+        } else {
+            waiting = std::thread([&] { otherReply = other.execute(kv(x, "other")); });
+            oneReply = code(one.execute(kv(y, "one")));
+        }
+        waiting.join();
+        EXPECT_EQ(oneReply, "ack");
+        ASSERT_EQ(code(otherReply), "nak");
+        const std::string message = otherReply.records[0].getOr("message", "");
+        EXPECT_NE(message.find(qel::host::CReplicationObjectLocks::deadlockFailure()),
+                  std::string::npos)
+            << message;
+        const std::string asked = CSyncConstants::conflictRefusal();
+        EXPECT_EQ(message.size() >= asked.size() ? message.substr(message.size() - asked.size())
+                                                 : message,
+                  asked);
+        EXPECT_EQ(code(other.execute("abort_transaction")), "ack");
+        EXPECT_EQ(code(one.execute("end_transaction")), "ack");
+        EXPECT_EQ(applied(other, {"set_context=4", kv(y, "other"), kv(x, "other")}), "ack");
+    }
+    closeSetUps();
+    EXPECT_EQ(tableRows("SELECT KKEY, CAST(KVALUE AS VARCHAR(20)) FROM qel_keyvalues WHERE "
+                        "KCLASS = 'c' ORDER BY KKEY"),
+              (std::vector<std::string>{"x1|other", "x2|other", "y1|other", "y2|other"}));
+}
+
+// A hold that makes another owner wait is told once, with the holder's session, the object and
+// when it was taken; a holder's further holds wait a minute before they are told.
+TEST(CReplicationObjectLocks, AHoldThatMakesAnotherWaitIsToldOnceAMinute) {
+    auto& locks = qel::host::CReplicationObjectLocks::instance();
+    using Result = qel::host::CReplicationObjectLocks::Result;
+    int holder = 0;
+    int waiter = 0;
+    const auto before = qel::host::CReplicationObjectLocks::Clock::now();
+    ASSERT_EQ(locks.hold("notice-a", &holder, std::chrono::milliseconds(0), "session H", "a"),
+              Result::Held);
+    ASSERT_EQ(locks.hold("notice-b", &holder, std::chrono::milliseconds(0), "session H", "b"),
+              Result::Held);
+    std::vector<qel::host::CReplicationObjectLocks::Holder> told;
+    const auto notice = [&](const qel::host::CReplicationObjectLocks::Holder& h) {
+        told.push_back(h);
+    };
+    for (const char* key : {"notice-a", "notice-a", "notice-b"})
+        EXPECT_EQ(locks.hold(key, &waiter, std::chrono::milliseconds(1), "session W", "?", notice),
+                  Result::Busy);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].session, "session H");
+    EXPECT_EQ(told[0].object, "a");
+    EXPECT_GE(told[0].since, before);
+    EXPECT_LE(told[0].since, qel::host::CReplicationObjectLocks::Clock::now());
+    locks.release(&waiter);
+    locks.release(&holder);
+    EXPECT_EQ(locks.hold("notice-a", &waiter, std::chrono::milliseconds(0)), Result::Held);
+    locks.release(&waiter);
+}
+
 // The second session's add goes on once the first's transaction ends within the wait: it
 // finds the object the first stored and changes it.
 TEST_F(CReplicationApplierTest, AnAddThatWaitsForAnotherSessionsAddChangesWhatThatStored) {
@@ -1938,9 +2022,9 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsRollsBackWithItsTra
     EXPECT_TRUE(bus.published("keyvalue").empty());
 }
 
-// A default domain deleted in the transaction that adds objects naming it is gone for the adds
-// after it, whichever way they are written: the transaction is refused as the usual path
-// refuses it, and no membership of a domain that does not exist is stored.
+// A default domain's deletion in the transaction that adds objects naming it is refused,
+// whichever way the adds are written, and so is the transaction: no membership of a domain
+// that does not exist is stored.
 TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransactionRefusesIt) {
     const int64_t t = now();
     const auto kv = [&](const std::string& key) {
@@ -1951,8 +2035,9 @@ TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransaction
     const auto deleted = [&](const std::string& name) {
         return timedChange("domain", "del", t, "query=130\nquery.NAME=" + name + "\n");
     };
-    const std::string refusal =
-        "nak: Cannot serialize secured object from text. (Domain '@' does not exist.)";
+    const std::string refusal = "nak: Cannot delete domain '@'. (The built-in domains "
+                                "(Administrators, Observers, All devices) are never deleted: new "
+                                "records join them.)";
     struct Case {
         const char* name;
         std::string first;
@@ -1989,11 +2074,11 @@ TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransaction
                 EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
                 EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
                 EXPECT_EQ(code(applier.execute(c.first)), "ack");
-                EXPECT_EQ(code(applier.execute(deleted(c.domain))), "ack");
-                const auto reply = applier.execute(c.then);
+                const auto reply = applier.execute(deleted(c.domain));
                 std::string expected = refusal;
                 expected.replace(expected.find('@'), 1, c.domain);
                 EXPECT_EQ(code(reply) + ": " + reply.records[0].getOr("message", ""), expected);
+                EXPECT_EQ(code(applier.execute(c.then)), "nak");
                 EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
             }
             EXPECT_EQ(rows(), before);

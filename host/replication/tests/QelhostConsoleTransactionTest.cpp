@@ -108,9 +108,10 @@ TEST(QelhostConsoleTransaction, ATransactionOpenTooLongIsRolledBackLoggedAndRefu
     HostSetup setup(1, "127.0.0.1", "rconsole.transaction.timeout=1\n", true);
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
-    const std::string rolledBack = "A replication peer's transaction was rolled back. (It was "
-                                   "open longer than the 1 seconds of "
-                                   "'rconsole.transaction.timeout'.)";
+    const std::string rolledBack =
+        "(warning) host: A replication peer's transaction was rolled back on console session "
+        "user 'sync' from 127.0.0.1. (It was open longer than the 1 seconds of "
+        "'rconsole.transaction.timeout'.)";
     {
         PeerClient peer("pw", "sync", kHostProcessTimeout);
         login(peer, setup);

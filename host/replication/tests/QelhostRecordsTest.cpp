@@ -140,6 +140,13 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
           "end_transaction", add("k7", "v")},
          "sync_replicate_peer",
          "A log folder is one name"},
+        {"a deletion of a built-in domain, then an add that would join it",
+         {"begin_transaction", add("k13", "v"),
+          "sync_domain\n_event_operation=del\nquery=130\nquery.NAME=Observers\n",
+          add("k14", "v"), "end_transaction"},
+         "sync_domain",
+         "Cannot delete domain 'Observers'. (The built-in domains (Administrators, Observers, All "
+         "devices) are never deleted: new records join them.)"},
         {"a file that ends inside a group",
          {add("k8", "v"), "begin_transaction", add("k9", "v")},
          "begin_transaction",
@@ -176,6 +183,8 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
     // Of all the refused files, only what came before each refused group was applied.
     EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k0|kept", "k4|v", "k8|v"}));
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_rep_peers"), (Lines{"0"}));
+    EXPECT_EQ(setup.rows("OID, NAME FROM qel_domains WHERE OID < 3 ORDER BY OID"),
+              (Lines{"0|Administrators", "1|Observers", "2|All|devices"}));
 }
 
 // A record older than the stored object is not applied and not counted as applied; a value that

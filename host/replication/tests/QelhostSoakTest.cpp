@@ -3,7 +3,7 @@
 // a seeded storm: rounds of random adds, modifies and deletes of 1,000 key/values and 300
 // DHCPv4 bindings, their domain memberships changed among them, sent to both consoles at
 // once, with transactions that delete a default domain between adds naming it (each refused
-// whole), and SIGKILL of either host at a random point and its restart. Once quiet, and both
+// whole), default domains deleted alone (refused) and added again (changed), and SIGKILL of either host at a random point and its restart. Once quiet, and both
 // hosts drained, isql reads both databases after the stop: every table holds the same rows
 // (the keys that are each host's own left out), and every key that only one host changed,
 // each change acknowledged, holds that host's last change. QEL_SOAK_SEED replays a run;
@@ -37,6 +37,8 @@
 #include <unistd.h>
 
 using qel::host::test::HostProcess;
+using qel::host::test::difference;
+using qel::host::test::everyTable;
 using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::Lines;
@@ -85,6 +87,14 @@ std::string binding(const std::string& operation, int n, const std::string& dura
 
 std::string domainDeletion(const std::string& name) {
     return "sync_domain\n_event_operation=del\nquery=130\nquery.NAME=" + name + "\n";
+}
+
+/// A default domain added again as it is built in, its description the text given.
+std::string domainAdd(bool observers, const std::string& description) {
+    return std::string("sync_domain\n_event_operation=add\nquery=130\nquery.NAME=") +
+           (observers ? "Observers" : "All devices") + "\nname=" +
+           (observers ? "Observers" : "All devices") + "\ndescription=" + description +
+           "\ndomains=Administrators\ntype=" + (observers ? "user_role" : "device") + "\n";
 }
 
 /// One change of a burst: its key ("b" and the address's column for a binding; empty for what
@@ -170,71 +180,6 @@ bool holds(const fs::path& file, const std::string& text) {
     std::ifstream in(file, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return content.find(text) != std::string::npos;
-}
-
-/// The rows only one host holds, each marked with that host.
-std::string difference(const Lines& a, const Lines& b) {
-    const std::set<std::string> onA(a.begin(), a.end());
-    const std::set<std::string> onB(b.begin(), b.end());
-    std::string text;
-    for (const std::string& row : onA)
-        if (onB.count(row) == 0)
-            text += "only on host 1: " + row + "\n";
-    for (const std::string& row : onB)
-        if (onA.count(row) == 0)
-            text += "only on host 2: " + row + "\n";
-    return text;
-}
-
-/// A column that holds a host's own key: the row's, or another row's it refers to (a
-/// memberships record's list of links among them).
-bool ownKey(const std::string& column) {
-    const auto endsWith = [&](const char* end) {
-        const std::string tail(end);
-        return column.size() >= tail.size() &&
-               column.compare(column.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return column == "PK" || column == "OID" || column == "DOM_LIST" || endsWith("_PK") || endsWith("_REF") ||
-           endsWith("_OID") || endsWith("_REF_CL");
-}
-
-/// The rows of every user table of both hosts' databases, under the table's name, with the
-/// columns that hold each host's own keys left out and text blobs read as text.
-std::map<std::string, std::pair<Lines, Lines>> everyTable(HostSetup& a, HostSetup& b) {
-    std::map<std::string, std::vector<std::string>> columns;
-    for (const std::string& row :
-         a.rows("TRIM(r.RDB$RELATION_NAME) || '|' || TRIM(f.RDB$FIELD_NAME) || '|' || "
-                "t.RDB$FIELD_TYPE FROM RDB$RELATIONS r JOIN RDB$RELATION_FIELDS f ON "
-                "f.RDB$RELATION_NAME = r.RDB$RELATION_NAME JOIN RDB$FIELDS t ON t.RDB$FIELD_NAME "
-                "= f.RDB$FIELD_SOURCE WHERE r.RDB$SYSTEM_FLAG = 0 AND r.RDB$VIEW_BLR IS NULL "
-                "ORDER BY r.RDB$RELATION_NAME, f.RDB$FIELD_POSITION")) {
-        const auto first = row.find('|');
-        const auto second = row.find('|', first + 1);
-        const std::string table = row.substr(0, first);
-        const std::string column = row.substr(first + 1, second - first - 1);
-        if (ownKey(column))
-            continue;
-        // A blob (type 261) is listed by its id, which is each database's own.
-        columns[table].push_back(row.substr(second + 1) == "261"
-                                     ? "CAST(" + column + " AS VARCHAR(8000))"
-                                     : column);
-    }
-    std::map<std::string, std::pair<Lines, Lines>> rows;
-    for (const auto& [table, list] : columns) {
-        std::string select;
-        for (const std::string& column : list)
-            select += (select.empty() ? "" : ", ") + column;
-        std::string where;
-        // A host keeps its peers' changes, not its own: only the deletions are the same.
-        if (table == "QEL_SYNC_CHANGES")
-            where = " WHERE DELETED = 1";
-        // Each host's own peers, which do not replicate.
-        if (table == "QEL_REP_PEERS")
-            continue;
-        const std::string query = select + " FROM " + table + where + " ORDER BY " + select;
-        rows[table] = {a.rows(query), b.rows(query)};
-    }
-    return rows;
 }
 
 /// The two hosts, each the other's peer, run and killed as the round decides.
@@ -466,6 +411,19 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
                 bursts[i].inTransaction.push_back(transaction);
                 bursts[i].refused.push_back(refused);
                 left -= size;
+                // Now and then a default domain is deleted alone (refused: the built-in domains
+                // stay) and added again (a change of the stored one).
+                if (below(8) == 0) {
+                    const bool observers = below(2) == 0;
+                    bursts[i].groups.push_back(
+                        {{"", "", domainDeletion(observers ? "Observers" : "All devices")}});
+                    bursts[i].groups.push_back(
+                        {{"", "", domainAdd(observers, "r" + std::to_string(round))}});
+                    for (int n = 0; n < 2; ++n) {
+                        bursts[i].inTransaction.push_back(false);
+                        bursts[i].refused.push_back(false);
+                    }
+                }
             }
         // A host killed at a random point of the round: while the bursts are on their way, or
         // right after its last acknowledgement.

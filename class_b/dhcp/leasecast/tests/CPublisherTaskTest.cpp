@@ -197,10 +197,20 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
         })) << ::testing::PrintToString(f.controller.log.texts());
         f.publisher->stop();
         EXPECT_EQ(f.logged(semantic), 1u) << ::testing::PrintToString(f.controller.log.texts());
+        // What the operator does, with the file's path and the record's line.
+        const std::string steps = "Replication to server " + f.target() +
+                                  " waits at the record on line " + std::to_string(c.line) +
+                                  " of '" + held + "', which it refused for the reason above: "
+                                  "mend that on server " + f.target() +
+                                  ", or stop this host and take the record out of the file.";
+        size_t told = 0;
+        for (const std::string& text : f.controller.log.texts())
+            told += text.rfind(steps, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(told, 1u) << ::testing::PrintToString(f.controller.log.texts());
         size_t errors = 0;
         for (const auto& e : f.controller.log.entries())
             errors += e.level <= qel::CException::Error ? 1 : 0;
-        EXPECT_EQ(errors, 2u) << ::testing::PrintToString(f.controller.log.texts());
+        EXPECT_EQ(errors, 3u) << ::testing::PrintToString(f.controller.log.texts());
         // Each try ends with an abort unless the end itself was refused; the later file is
         // never sent, and nothing is deleted.
         EXPECT_GE(f.count("begin_transaction"), 2u);

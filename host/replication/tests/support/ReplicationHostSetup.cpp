@@ -5,8 +5,10 @@
 #include "class_a/standard/tests/support/TimeFactor.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 namespace qel::host::test {
@@ -217,6 +219,85 @@ void makePeers(HostSetup& a, HostSetup& b) {
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
 }
 
+std::string difference(const Lines& a, const Lines& b) {
+    const std::set<std::string> onA(a.begin(), a.end());
+    const std::set<std::string> onB(b.begin(), b.end());
+    std::string text;
+    for (const std::string& row : onA)
+        if (onB.count(row) == 0)
+            text += "only on host 1: " + row + "\n";
+    for (const std::string& row : onB)
+        if (onA.count(row) == 0)
+            text += "only on host 2: " + row + "\n";
+    return text;
+}
+
+/// A column that holds a host's own key: the row's, or another row's it refers to (a
+/// memberships record's list of links among them).
+namespace {
+
+bool ownKey(const std::string& column) {
+    const auto endsWith = [&](const char* end) {
+        const std::string tail(end);
+        return column.size() >= tail.size() &&
+               column.compare(column.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return column == "PK" || column == "OID" || column == "DOM_LIST" || endsWith("_PK") || endsWith("_REF") ||
+           endsWith("_OID") || endsWith("_REF_CL");
+}
+
+} // namespace
+
+std::map<std::string, std::pair<Lines, Lines>> everyTable(HostSetup& a, HostSetup& b) {
+    std::map<std::string, std::vector<std::string>> columns;
+    for (const std::string& row :
+         a.rows("TRIM(r.RDB$RELATION_NAME) || '|' || TRIM(f.RDB$FIELD_NAME) || '|' || "
+                "t.RDB$FIELD_TYPE FROM RDB$RELATIONS r JOIN RDB$RELATION_FIELDS f ON "
+                "f.RDB$RELATION_NAME = r.RDB$RELATION_NAME JOIN RDB$FIELDS t ON t.RDB$FIELD_NAME "
+                "= f.RDB$FIELD_SOURCE WHERE r.RDB$SYSTEM_FLAG = 0 AND r.RDB$VIEW_BLR IS NULL "
+                "ORDER BY r.RDB$RELATION_NAME, f.RDB$FIELD_POSITION")) {
+        const auto first = row.find('|');
+        const auto second = row.find('|', first + 1);
+        const std::string table = row.substr(0, first);
+        const std::string column = row.substr(first + 1, second - first - 1);
+        if (ownKey(column))
+            continue;
+        // A blob (type 261) is listed by its id, which is each database's own.
+        columns[table].push_back(row.substr(second + 1) == "261"
+                                     ? "CAST(" + column + " AS VARCHAR(8000))"
+                                     : column);
+    }
+    std::map<std::string, std::pair<Lines, Lines>> rows;
+    for (const auto& [table, list] : columns) {
+        std::string select;
+        for (const std::string& column : list)
+            select += (select.empty() ? "" : ", ") + column;
+        std::string where;
+        // A host keeps its peers' changes, not its own: only the deletions are the same.
+        if (table == "QEL_SYNC_CHANGES")
+            where = " WHERE DELETED = 1";
+        // Each host's own peers, which do not replicate.
+        if (table == "QEL_REP_PEERS")
+            continue;
+        const std::string query = select + " FROM " + table + where + " ORDER BY " + select;
+        rows[table] = {a.rows(query), b.rows(query)};
+    }
+    return rows;
+}
+
+std::string unequalTables(HostSetup& a, HostSetup& b) {
+    std::string text;
+    for (const auto& [table, rows] : everyTable(a, b))
+        if (rows.first != rows.second)
+            text += table + ":\n" + difference(rows.first, rows.second);
+    return text;
+}
+
+Lines danglingMemberships(HostSetup& h) {
+    return h.rows("d.SRC_TABLE, d.DOMAIN_ID FROM qel_domain_id d WHERE NOT EXISTS (SELECT 1 FROM "
+                  "qel_domains o WHERE o.OID = d.DOMAIN_ID) ORDER BY 1, 2");
+}
+
 std::unique_ptr<HostProcess> started(HostSetup& h) {
     return std::make_unique<HostProcess>(h.args());
 }
@@ -231,6 +312,13 @@ void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
     hostB = started(b);
     ASSERT_NO_FATAL_FAILURE(serves(*hostA));
     ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+}
+
+void stopBoth(HostProcess& a, HostProcess& b) {
+    a.signal(SIGTERM);
+    b.signal(SIGTERM);
+    EXPECT_EQ(a.wait(), 0) << a.output();
+    EXPECT_EQ(b.wait(), 0) << b.output();
 }
 
 bool largeScale() {

@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -104,11 +106,24 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
 
+/// The rows only one host holds, each marked with that host.
+std::string difference(const Lines& a, const Lines& b);
+/// The rows of every user table of both hosts' databases, under the table's name, with the
+/// columns that hold each host's own keys left out and text blobs read as text.
+std::map<std::string, std::pair<Lines, Lines>> everyTable(HostSetup& a, HostSetup& b);
+/// The tables whose rows differ between the hosts, each with its difference; empty when every
+/// table is equal.
+std::string unequalTables(HostSetup& a, HostSetup& b);
+/// The memberships rows that name a domain the host does not hold, as "table|domain id".
+Lines danglingMemberships(HostSetup& h);
+
 /// Starts a host's program; a host started after its peer serves may wait for its console
 /// client's query time-out before it first reaches the peer.
 std::unique_ptr<HostProcess> started(HostSetup& h);
 /// Waits until the host serves; a fatal failure when it does not.
 void serves(HostProcess& host);
+/// Stops both hosts' programs with SIGTERM, each expected to end with status 0.
+void stopBoth(HostProcess& a, HostProcess& b);
 /// Starts both hosts' programs, one right after the other, and waits until each serves; a fatal
 /// failure when one does not.
 void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
