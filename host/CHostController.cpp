@@ -142,7 +142,7 @@ void CHostController::runChecks(CHostChecks& checks) {
         checks.run([this] { _hostLogger.configure(); });
         // A start names them once every target is open (the catch below when it fails).
         if (checks.every())
-            _reportKeys();
+            _reportKeys(&checks);
         // The message file, which the settings' reading reads, is never read through a link.
         checks.run([this] {
             const std::string messages = config()->getOr(CConfigNames::keySystemMsgFile(), "");
@@ -346,7 +346,7 @@ void CHostController::readSettings() {
     CMasterController::readSettings();
 }
 
-void CHostController::_reportKeys() {
+void CHostController::_reportKeys(CHostChecks* checks) {
     if (_keysReported)
         return;
     _keysReported = true;
@@ -355,10 +355,10 @@ void CHostController::_reportKeys() {
                      CMessage("Configuration key '%1' is set twice, on lines %2 and %3.")
                          << repeated.key << repeated.firstLine << repeated.line,
                      0);
-    _reportUnknownKeys();
+    _reportUnknownKeys(checks);
 }
 
-void CHostController::_reportUnknownKeys() {
+void CHostController::_reportUnknownKeys(CHostChecks* checks) {
     CStringMap keys(false);
     keys = **config();
     CExceptionFacade* facade = exceptionFacade();
@@ -369,7 +369,12 @@ void CHostController::_reportUnknownKeys() {
         try {
             configNames()->validate(one);
         } catch (CException& e) {
-            e.report(facade);
+            // A start goes on without the key; a check counts it, so that a misspelt key (one
+            // that leaves its part unset) fails the configuration's check.
+            if (checks != nullptr)
+                checks->run([&e] { throw e; });
+            else
+                e.report(facade);
         }
     }
     facade->flush();

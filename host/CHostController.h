@@ -81,8 +81,9 @@ public:
 private:
     /// Offers the system bus to the plug-ins, once.
     void _offerBus();
-    /// Logs every key the file sets twice, with both lines, then the unknown keys; once.
-    void _reportKeys();
+    /// Logs every key the file sets twice, with both lines, then the unknown keys; once. With
+    /// the checks of "--check", each unknown key is one of their problems.
+    void _reportKeys(CHostChecks* checks = nullptr);
     void _checkFolders(CHostChecks& checks);
     /// The plug-in libraries of "system.plugins", each folder's "*.so" in name order, as the
     /// loader takes them; nothing logged.
@@ -90,7 +91,7 @@ private:
     /// Saves the configuration with what the merge file changed, and removes the merge file.
     void _saveMerge();
     /// Logs "Cannot validate configuration key '%1'." for every key the table lacks.
-    void _reportUnknownKeys();
+    void _reportUnknownKeys(CHostChecks* checks);
 
     CHostConfig _config;
     ConfigPtr _configPointer;

@@ -286,6 +286,14 @@ void CHostLogger::open() {
         _eventlog = true;
     }
     _facility = t.facility;
+    // Standard error has had them; the other targets get them before any line of their own.
+    if (!_opened) {
+        _opened = true;
+        for (const HeldLine& held : _held)
+            _writeTargets(held.level, held.line, held.timeSize);
+        _held.clear();
+        _held.shrink_to_fit();
+    }
 }
 
 bool CHostLogger::reopen() {
@@ -447,6 +455,12 @@ void CHostLogger::_write(int level, const std::string& module, const std::string
     // A standard error whose reader went away fails (SIGPIPE is ignored); the file goes on.
     if (_stderr)
         std::cerr << line << std::flush;
+    if (!_opened && _held.size() < kHeldLines)
+        _held.push_back({level, line, timeSize});
+    _writeTargets(level, line, timeSize);
+}
+
+void CHostLogger::_writeTargets(int level, const std::string& line, size_t timeSize) {
     if (_fd >= 0)
         writeAll(_fd, line);
     if (!_eventlog && _remote < 0)

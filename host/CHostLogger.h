@@ -2,9 +2,11 @@
 #pragma once
 #include "class_a/extended/CILogger.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qel {
 class CMasterController;
@@ -23,9 +25,11 @@ namespace qel::host {
 /// controller's store has a text. Control bytes other than tab are written as "\xNN"; a log file
 /// it creates has mode 0600, and it is opened relative to its folder without following a link.
 /// A bad value or a target that cannot be opened fails open, naming the
-/// key.
+/// key. What is logged before the first open (the start-up checks) goes to standard error and
+/// is held, up to kHeldLines lines, for the targets the first open opens, which get it first.
 class CHostLogger : public CILogger {
 public:
+    static constexpr size_t kHeldLines = 1000;
     /// Until open, error, warning, info and audit messages go to standard error.
     static constexpr uint32_t DefaultMask =
         CException::Error | CException::Warning | CException::Info | CException::Audit;
@@ -60,6 +64,9 @@ public:
 
 private:
     void _write(int level, const std::string& module, const std::string& text);
+    /// One whole line (its time the first timeSize bytes) to the targets but standard error;
+    /// the lock is held.
+    void _writeTargets(int level, const std::string& line, size_t timeSize);
     struct Targets;
     /// The targets the settings name, each setting checked; throws naming the key.
     Targets _targets();
@@ -81,6 +88,14 @@ private:
     std::string _remoteText;
     /// " HOSTNAME qelhost PID - - " of the RFC 5424 header, after the time.
     std::string _remoteHeader;
+    /// Whether a first open was made: until then lines are held for it.
+    bool _opened = false;
+    struct HeldLine {
+        int level;
+        std::string line;
+        size_t timeSize;
+    };
+    std::vector<HeldLine> _held;
 };
 
 } // namespace qel::host

@@ -6,7 +6,10 @@
 // standard input (records separated by blank lines, as in a records file) as one command and
 // prints each reply record on one line. A host that refuses the session says why in place of
 // its greeting, and that is printed.
-// "--query NAME" sends the datagram query NAME to ADDRESS:PORT instead and prints its answer.
+// "--query NAME" sends the datagram query NAME to ADDRESS:PORT instead and prints its answer:
+// the query goes again every second, so that a host that starts meanwhile answers, for ten
+// seconds or the whole seconds "--timeout" gives (1 to 3600). "--help" prints the usage and
+// "--version" the version and the commit the program was built from.
 // A host whose console answers the port query with the clear mode (no encryption) is refused
 // unless "--clear" is given. A command answered stale (older than what the host holds: not
 // applied) is named on standard error and the rest is sent.
@@ -22,9 +25,13 @@
 #include "host/CQelConsoleClient.h"
 #include "host/CQelConsoleScript.h"
 
+#include "QelBuildInfo.h"
+
 #include <ace/Init_ACE.h>
 #include <ace/Time_Value.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -41,14 +48,33 @@ struct Options {
     std::string passwordFile;
     std::string user = "operator";
     std::string query;
+    std::string timeout;
     bool clear = false;
+    bool help = false;
+    bool version = false;
 };
 
+const char* const kUsage =
+    "usage: qelconsole [--password-file FILE] [--user NAME] [--clear] ADDRESS:PORT < COMMANDS\n"
+    "       qelconsole --query NAME [--timeout SECONDS] ADDRESS:PORT\n"
+    "       qelconsole --version | --help\n";
+
 int usage() {
-    std::cerr << "usage: qelconsole [--password-file FILE] [--user NAME] [--clear] ADDRESS:PORT "
-                 "< COMMANDS\n"
-                 "       qelconsole --query NAME ADDRESS:PORT\n";
+    std::cerr << kUsage;
     return CQelConsoleScript::Usage;
+}
+
+// Whole seconds from 1 to 3600 in decimal digits; 0 for anything else.
+int seconds(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text[0] == '0')
+        return 0;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 3600 ? value : 0;
 }
 
 // ADDRESS:PORT, with a port from 1 to 65535 in decimal digits; an IPv6 address in brackets.
@@ -71,6 +97,14 @@ bool isServer(const std::string& text) {
 }
 
 bool parse(int argc, char** argv, Options& options) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        options.help = true;
+        return true;
+    }
+    if (argc == 2 && (std::string(argv[1]) == "--version" || std::string(argv[1]) == "-v")) {
+        options.version = true;
+        return true;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--clear" && !options.clear) {
@@ -80,8 +114,9 @@ bool parse(int argc, char** argv, Options& options) {
         std::string* value = arg == "--password-file" ? &options.passwordFile
                              : arg == "--user"        ? &options.user
                              : arg == "--query"       ? &options.query
+                             : arg == "--timeout"     ? &options.timeout
                                                       : nullptr;
-        if (value != nullptr && i + 1 < argc && argv[i + 1][0] != '\0')
+        if (value != nullptr && value->empty() && i + 1 < argc && argv[i + 1][0] != '\0')
             *value = argv[++i];
         else if (value == nullptr && options.server.empty() && !arg.empty() && arg[0] != '-')
             options.server = arg;
@@ -89,32 +124,50 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
     }
     return isServer(options.server) &&
-           (options.query.empty() || (options.passwordFile.empty() && !options.clear));
+           (options.query.empty() || (options.passwordFile.empty() && !options.clear)) &&
+           (options.timeout.empty() || (!options.query.empty() && seconds(options.timeout) > 0));
 }
 
-// The answer of one datagram query, from the queried address only, within ten seconds.
+// The answer of one datagram query, from the queried address only, within the time-out; the
+// query goes again every second meanwhile, so that a host that starts during the wait answers.
 int query(const Options& options) {
     const qel::CEndpoint to(options.server);
     qel::CSockDgram socket;
     qel::CEndpoint local;
     local.set_family(to.protocol_family() == AF_INET6 ? 6 : 4);
-    if (to.port() == 0 || socket.open(local, IPPROTO_UDP, false) != 0 ||
-        socket.send(options.query.data(), options.query.size(), to) !=
-            static_cast<ssize_t>(options.query.size())) {
+    const auto send = [&] {
+        return socket.send(options.query.data(), options.query.size(), to) ==
+               static_cast<ssize_t>(options.query.size());
+    };
+    if (to.port() == 0 || socket.open(local, IPPROTO_UDP, false) != 0 || !send()) {
         std::cerr << "Cannot send the query to " << options.server << ".\n";
         return CQelConsoleScript::Failed;
     }
-    const ACE_Time_Value limit(qel::host::CQelConsoleClient::kQueryTimeout);
+    const int limit = options.timeout.empty() ? qel::host::CQelConsoleClient::kQueryTimeout
+                                              : seconds(options.timeout);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(limit);
+    auto again = start + std::chrono::seconds(1);
     for (;;) {
-        char answer[65536];
-        qel::CEndpoint from;
-        ACE_Time_Value left = limit;
-        const ssize_t n = socket.recv(answer, sizeof answer, from, 0, &left);
-        if (n < 0) {
-            std::cerr << "No answer to '" << options.query << "' from " << options.server << ".\n";
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            std::cerr << "No answer to '" << options.query << "' from " << options.server
+                      << " within " << limit << (limit == 1 ? " second" : " seconds") << ".\n";
             return CQelConsoleScript::Failed;
         }
-        if (from.ip_address() != to.ip_address())
+        if (now >= again) {
+            again = now + std::chrono::seconds(1);
+            // A host that is not there yet may refuse a send; the next one may go.
+            send();
+        }
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::min(deadline, again) - now);
+        ACE_Time_Value left(static_cast<time_t>(wait.count() / 1000000),
+                            static_cast<suseconds_t>(wait.count() % 1000000));
+        char answer[65536];
+        qel::CEndpoint from;
+        const ssize_t n = socket.recv(answer, sizeof answer, from, 0, &left);
+        if (n < 0 || from.ip_address() != to.ip_address())
             continue;
         std::cout << qel::host::CQelConsoleClient::oneLine(
                          std::string(answer, static_cast<size_t>(n)))
@@ -195,6 +248,14 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "qelconsole " << QEL_VERSION << " (commit " << QEL_COMMIT << ")" << std::endl;
+        return 0;
+    }
     ACE::init();
     int status = CQelConsoleScript::Failed;
     try {

@@ -91,6 +91,12 @@ bool CRConsoleClient::connect(std::string server) {
     return directConnect(endpoint);
 }
 
+bool CRConsoleClient::isServerAway(const CException& e) {
+    return dynamic_cast<const CExNoResponse*>(&e) != nullptr ||
+           e.method() == "CRConsoleClient::_connectServer" ||
+           e.method() == "CRConsoleClient::_authenticate";
+}
+
 int CRConsoleClient::close() {
     // Nothing posted on the closed stream can be answered any more.
     _unanswered = 0;

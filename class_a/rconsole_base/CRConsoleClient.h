@@ -14,6 +14,8 @@
 
 namespace qel {
 
+class CException;
+
 /// Client of another server's remote console: finds the console port with a datagram query,
 /// logs in with the server's challenge block keyed by a password, then sends commands ended
 /// by an empty line and reads key=value reply records, Blowfish-encrypted in 8-byte blocks
@@ -54,6 +56,10 @@ public:
     /// Port query to the server text's address (a port in the text is the query port), then
     /// directConnect to the announced console port; false when a login was cancelled.
     virtual bool connect(std::string server);
+    /// Whether a failure of connect tells only that the server is not there: no answer to the
+    /// port query, the console's port refused, or the connection ended before the login (a
+    /// server that stops, restarts or has not started yet).
+    static bool isServerAway(const CException& e);
     virtual int close();
     /// TCP connect, login and greeting; with retry login on, a refused login starts again.
     virtual bool directConnect(const CEndpoint& endpoint);

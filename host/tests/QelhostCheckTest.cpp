@@ -179,6 +179,23 @@ Lines besideTheRunningLog(Lines tree) {
 // Beside a running host on the same configuration: its ports stay its own, the database it has
 // open is not checked (and said so), nothing changes, and every problem of a configuration
 // with five of them is named.
+// A key the host does not know (a misspelling leaves the setting it meant at its default) is
+// one problem of the check each, where a start logs it and goes on.
+TEST_F(QelhostCheck, CountsEachUnknownKeyAsAProblem) {
+    const std::string file = config("misspelt.conf", "rconsole.prot=7000\nsystem.indx=1\n");
+    const ProgramRun run = check(file);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "The configuration '" + file + "' failed 2 start-up checks.\n");
+    EXPECT_EQ(linesStartingWith(withoutLogTimes(run.err), {"(error) "}),
+              (Lines{"(error) extended: Cannot validate configuration key 'rconsole.prot'. "
+                     "(Unrecognized key.)",
+                     "(error) extended: Cannot validate configuration key 'system.indx'. "
+                     "(Unrecognized key.)"}))
+        << run.err;
+    const ProgramRun good = check(config("good.conf"));
+    EXPECT_EQ(good.status, 0) << good.err;
+}
+
 TEST_F(QelhostCheck, RunsBesideARunningHostAndNamesEveryProblem) {
     const std::string file = config("qel.conf");
     HostProcess running({"--config", file, "--plugins", folder.file("plugins")});

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -93,41 +94,6 @@ qel::test::CommandOutput runAs(std::string command,
     return qel::test::runCommand("cd '" + repositoryRoot().string() + "' && " + command + " 2>&1");
 }
 
-/// A host with the database and counters plug-ins (the counters need the database) on the
-/// DHCPv4 loopback address, as `make demo` runs the example's, on a port of the test's.
-class CountersHost {
-public:
-    CountersHost() {
-        for (const char* dir : {"plugins", "storage"})
-            fs::create_directory(folder.file(dir));
-        fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libtallyhook.so",
-                           folder.file("plugins/tallyhook.so"));
-        fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
-        // The engine is loaded at run time, which the sanitizer's leak check cannot read.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        port = freePort(4);
-        const std::string conf = folder.write(
-            "qel.conf", "system.storage.path=" + folder.file("storage") +
-                            "\nsystem.db.path=" + folder.file("db") +
-                            "\nsystem.db.name=demo\nsystem.log.levels=error,warning,info\n"
-                            "ipv4.dhcpv4.listen.address=127.0.0.1\nipv4.dhcpv4.listen.port=" +
-                            std::to_string(port) + "\nipv4.dhcpv4.options.specfile=" +
-                            QEL_DHCP_SPEC_DIR + "/options4.specfile\n");
-        host = std::make_unique<HostProcess>(
-            std::vector<std::string>{"--config", conf, "--plugins", folder.file("plugins")});
-        EXPECT_TRUE(host->readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << host->output();
-    }
-    ~CountersHost() {
-        host->signal(SIGTERM);
-        EXPECT_EQ(host->wait(), 0) << host->output();
-    }
-
-    TempFolder folder;
-    uint16_t port = 0;
-    std::unique_ptr<HostProcess> host;
-};
-
 /// How the test runs a kind of command: the command's pattern and what runs it.
 struct Runner {
     const char* pattern;
@@ -137,6 +103,12 @@ struct Runner {
 TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
     const std::string build = buildFolder();
     TempFolder configured;
+    // The host a page starts in the background, until the page stops it.
+    struct {
+        TempFolder folder;
+        uint16_t port = 0;
+        std::unique_ptr<HostProcess> host;
+    } demo;
     const std::vector<Runner> runners = {
         // The walk-through's block is the one QelhostPairExample runs, step by step.
         {R"((host/examples/pair/pair\.sh (start|stop)|build/host/qelconsole --query query_state_4 127\.0\.0\.[23]:6767|build/host/qelconsole --password-file /tmp/qel-pair/console\.password 127\.0\.0\.[23]:6767 < host/examples/pair/[ab]-change\.records))",
@@ -166,17 +138,52 @@ TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
                  << out.text;
              EXPECT_GT(std::stoi(total[1]), 0) << out.text;
          }},
-        // The counters query, at a host of the test's in place of the example's.
+        // The example's host started in the background, with its storage and ports the test's,
+        // its counters queried at once (the query waits for the host), and the host stopped.
+        {R"(build/host/qelhost --config host/examples/qelhost\.conf --plugins build/plugins &)",
+         [&](const Command& c) {
+             ASSERT_FALSE(demo.host) << "started twice";
+             ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+             demo.port = freePort(4);
+             std::string conf = readWhole(repositoryRoot() / "host/examples/qelhost.conf");
+             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
+                      {"/tmp/qelhost-demo", demo.folder.path()},
+                      {"listen.port=6767", "listen.port=" + std::to_string(demo.port)},
+                      {"listen.port=6547", "listen.port=" + std::to_string(freePort(6))}})
+                 for (size_t at = conf.find(shown); at != std::string::npos;
+                      at = conf.find(shown, at + actual.size()))
+                     conf.replace(at, shown.size(), actual);
+             const std::string file = demo.folder.write("qelhost.conf", conf);
+             std::string command = c.text.substr(0, c.text.size() - 2);
+             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
+                      {"host/examples/qelhost.conf", file}, {"build/", build + "/"}})
+                 command.replace(command.find(shown), shown.size(), actual);
+             demo.host = std::make_unique<HostProcess>(
+                 std::vector<std::string>{"-c", "cd '" + repositoryRoot().string() + "' && exec " +
+                                                    command},
+                 "/bin/sh");
+         }},
         {R"(build/host/qelconsole --query query_counters_4 127\.0\.0\.1:6767)",
          [&](const Command& c) {
-             CountersHost host;
+             ASSERT_TRUE(demo.host) << "no host started before the query";
              const auto out =
                  runAs(c.text, {{"build/", build + "/"},
-                                {"127.0.0.1:6767", "127.0.0.1:" + std::to_string(host.port)}});
-             EXPECT_EQ(exitStatus(out), 0) << out.text;
+                                {"127.0.0.1:6767", "127.0.0.1:" + std::to_string(demo.port)}});
+             EXPECT_EQ(exitStatus(out), 0) << out.text << demo.host->outputNow();
              EXPECT_TRUE(std::regex_match(
-                 out.text, std::regex(R"(sampled=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\n)")))
+                 out.text,
+                 std::regex(R"(sampled=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ(\t[a-z0-9_.]+=\d+)*\n)")))
                  << out.text;
+         }},
+        {R"(kill \$!)",
+         [&](const Command&) {
+             ASSERT_TRUE(demo.host) << "no host to stop";
+             demo.host->signal(SIGTERM);
+             EXPECT_EQ(demo.host->wait(), 0) << demo.host->output();
+             EXPECT_EQ(linesStartingWith(demo.host->output(), {"(error)"}),
+                       std::vector<std::string>{})
+                 << demo.host->output();
+             demo.host.reset();
          }},
     };
     const std::vector<Command> commands = shellCommands();

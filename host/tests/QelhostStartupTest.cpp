@@ -710,6 +710,51 @@ TEST_F(QelhostStartup, LogsToTheSystemLogAndASyslogServer) {
               expected);
 }
 
+// Every line reaches every target: those of the start-up checks too (the check of an existing
+// database loads the plug-ins and closes them again, before the targets open), which standard
+// error had at once and the file and the syslog server get first once they open.
+TEST_F(QelhostStartup, EveryTargetGetsEveryLineTheChecksBeforeItsOpeningIncluded) {
+    const uint16_t port = freePort(4);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    DatagramSink server(reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+    fs::create_directories(folder.file("storage"));
+    const std::string conf = folder.write(
+        "qel.conf", "system.storage.path=" + folder.file("storage") + "\nsystem.db.path=" +
+                        folder.file("db") + "\nsystem.db.name=leases\nsystem.log.levels=all\n"
+                        "system.log.targets=stdout,file,rsyslog\n"
+                        "system.log.target.file=qelhost.log\nsystem.log.target.rsyslog=127.0.0.1:" +
+                        std::to_string(port) + "\n");
+    HostProcess made({"--config", conf, "--plugins", folder.file("dbonly"), "--once"});
+    ASSERT_EQ(made.wait(), 0) << made.output();
+    fs::remove(folder.file("storage/qelhost.log"));
+    server.all();
+    HostProcess host({"--config", conf, "--plugins", folder.file("dbonly"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const Lines out = splitLines(host.output());
+    ASSERT_EQ(linesStartingWith(host.output(), {"(verbose) extended: Closing plugin 'database'."})
+                  .size(),
+              2u)
+        << host.output();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "(info) host: Stopped.");
+    Lines file;
+    for (const std::string& line : splitLines(folder.read("storage/qelhost.log")))
+        file.push_back(line.substr(std::min(line.find(' '), line.size()) + 1));
+    EXPECT_EQ(file, out);
+    Lines sent;
+    const std::regex form(R"(<\d+>1 \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \S+ qelhost \d+ - - (.*))");
+    for (const std::string& d : server.all()) {
+        std::smatch parts;
+        EXPECT_TRUE(std::regex_match(d, parts, form)) << d;
+        if (parts.size() == 2)
+            sent.push_back(parts[1].str());
+    }
+    EXPECT_EQ(sent, out);
+}
+
 // A log target that cannot be opened, or a bad value, ends start-up naming the key.
 TEST_F(QelhostStartup, RefusesBadLogTargetsNamingTheKey) {
     fs::create_directories(folder.file("storage"));

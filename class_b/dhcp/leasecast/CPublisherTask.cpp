@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CPublisherTask.cpp
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 
+#include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStat.h"
@@ -107,29 +108,43 @@ void CPublisherTask::_scheduleDispatch(int32_t delay) {
 void CPublisherTask::_reconnect() {
     const auto began = std::chrono::steady_clock::now();
     const int32_t retry = _retry;
+    // A peer that is not there (stopped, restarting, not started yet) is a warning once, when
+    // it goes, and an info line when it is back; a refused login or another failure is an error
+    // at each attempt.
+    int32_t severity = CException::Error;
     try {
         // The query waits the whole back-off, sent again each second meanwhile.
         _state->connect(retry);
         _retry = kFirstRetry;
         if (_state->peerIndex() >= 0)
             _peerIndex.store(_state->peerIndex());
+        if (_peerAway) {
+            _peerAway = false;
+            _log(CException::Info, CMessage("Replication peer %1 is back.") << serverName());
+        }
         _log(CException::Audit, CMessage("Synchronization initiated with server '%1'.")
                                     << serverName());
         _scheduleDispatch(0);
         return;
-    } catch (const CException&) {
+    } catch (CException& e) {
         try {
             _state->disconnect();
         } catch (...) {
         }
+        if (CRConsoleClient::isServerAway(e)) {
+            severity = _peerAway ? CException::Debug : CException::Warning;
+            _peerAway = true;
+        }
+        e.setSeverity(severity);
         _reportCaught();
     }
     if (_state->isCancelled())
         return;
     try {
-        QEL_THROW(CException, "CPublisherTask::_reconnect",
-                  CMessage("Failed to initiate synchronization with server '%1'.") << serverName(),
-                  CMessage("Cannot connect to server."));
+        QEL_THROW_SEV(CException, severity, "CPublisherTask::_reconnect",
+                      CMessage("Failed to initiate synchronization with server '%1'.")
+                          << serverName(),
+                      CMessage("Cannot connect to server."));
     } catch (const CException&) {
         _reportCaught();
     }
@@ -213,10 +228,12 @@ void CPublisherTask::_dispatch() {
         }
     } catch (const CLeasecastClientConnectFail&) {
         // A peer that stops or restarts ends the link: not a fault of this host nor the file.
-        if (!_state->isCancelled())
+        if (!_state->isCancelled()) {
             _log(CException::Warning,
                  CMessage("Replication peer %1 disconnected; resending from file '%2'.")
                      << serverName() << sending);
+            _peerAway = true;
+        }
         reconnect = true;
     } catch (const CException&) {
         _reportCaught();
@@ -244,6 +261,10 @@ void CPublisherTask::_scanFiles() {
     if (!CStat::isDirectory(folder))
         folder = _state->peerFolder();
     _state->currentFolder() = folder;
+    // The writer makes a new peer's folder right after it starts the publisher, which may be
+    // connected and scanning by then: no folder yet, nothing to send yet.
+    if (folder == _state->peerFolder() && !CStat::exists(folder))
+        return;
     std::list<qel::CDirEnt> found;
     CStat::findFiles(folder, CSyncConstants::closedFilePattern(), found, 0);
     found.sort([](const qel::CDirEnt& a, const qel::CDirEnt& b) { return a.path() < b.path(); });

@@ -59,6 +59,9 @@ private:
     /// minute; empty once a file went through.
     std::string _held;
     std::chrono::steady_clock::time_point _heldLogged;
+    /// Whether the peer went (its link lost, or not there at a connection attempt) and was not
+    /// reached since: it was logged once at warning level.
+    bool _peerAway = false;
     /// The back-off of the next connection attempt, in seconds.
     int32_t _retry = kFirstRetry;
     std::atomic<int32_t> _peerIndex{-1};

@@ -39,7 +39,7 @@ endpoint6() {
 # not answer.
 mode() {
     if [ "$2" = 4 ]; then at=$(endpoint "$1"); else at=$(endpoint6 "$1"); fi
-    "$build/host/qelconsole" --query "query_state_$2" "$at" 2>/dev/null |
+    "$build/host/qelconsole" --query "query_state_$2" --timeout 1 "$at" 2>/dev/null |
         sed -n 's/^mode=\([a-z]*\).*/\1/p'
 }
 
@@ -52,9 +52,9 @@ settled() {
     done
 }
 
-# Whether the host answers "query_state_4" at its DHCPv4 address and port.
+# Whether the host answers "query_state_4" at its DHCPv4 address and port within a second.
 answers() {
-    "$build/host/qelconsole" --query query_state_4 "$(endpoint "$1")" >/dev/null 2>&1
+    "$build/host/qelconsole" --query query_state_4 --timeout 1 "$(endpoint "$1")" >/dev/null 2>&1
 }
 
 # Whether the host's pid file names a running qelhost of this build: a pid file left by a host
@@ -98,13 +98,15 @@ start() {
         until answers "$h"; do
             tries=$((tries + 1))
             # The pid was just written, so it is this start's own, exec'd or about to be.
-            if ! kill -0 "$(cat "$dir/$h/qelhost.pid")" 2>/dev/null || [ "$tries" -ge 120 ]; then
+            if ! kill -0 "$(cat "$dir/$h/qelhost.pid")" 2>/dev/null || [ "$tries" -ge 100 ]; then
                 echo "host $h did not start; see $dir/$h/stderr.log" >&2
                 for r in $hosts; do rm -f "$dir/$r/peer.records"; done
                 stop
                 exit 1
             fi
-            sleep 1
+            # The query waited a second for the answer; a host that is not there yet may have
+            # refused it at once.
+            sleep 0.2
         done
         # A host serves once its records are applied; the file holds the password in clear.
         rm -f "$dir/$h/peer.records"

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,7 +213,17 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
                           {"127.0.0.1:0", 2},
                           {"127.0.0.1:-1", 2},
                           {"127.0.0.1:80x", 2},
-                          {"::1", 2}};
+                          {"::1", 2},
+                          // A time-out belongs to a query, in whole seconds from 1 to 3600.
+                          {"--timeout 1 127.0.0.1:1", 2},
+                          {"--query q --timeout 0 127.0.0.1:1", 2},
+                          {"--query q --timeout 3601 127.0.0.1:1", 2},
+                          {"--query q --timeout 1.5 127.0.0.1:1", 2},
+                          {"--query q --timeout 01 127.0.0.1:1", 2},
+                          {"--query q --timeout 1 --timeout 2 127.0.0.1:1", 2},
+                          {"--query q --timeout", 2},
+                          {"--help 127.0.0.1:1", 2},
+                          {"--version --help", 2}};
     for (const Case& c : cases) {
         const Outcome run = host.console(c.args, "");
         EXPECT_EQ(run.status, c.status) << c.args;
@@ -225,6 +236,48 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
     const Outcome noAnswer = host.console("--query query_state_4 " + host.endpoint(), "");
     EXPECT_EQ(noAnswer.status, 3);
     EXPECT_NE(noAnswer.err.find("No answer to 'query_state_4'"), std::string::npos) << noAnswer.err;
+    const Outcome shortWait =
+        host.console("--query query_state_4 --timeout 1 " + host.endpoint(), "");
+    EXPECT_EQ(shortWait.status, 3);
+    EXPECT_EQ(shortWait.err,
+              "No answer to 'query_state_4' from " + host.endpoint() + " within 1 second.\n");
+}
+
+// The usage and the version go to standard output with exit status 0, as qelhost's do.
+TEST(Qelconsole, PrintsItsUsageAndVersion) {
+    const qel::test::CommandOutput help =
+        qel::test::runCommand(buildFolder() + "/host/qelconsole --help 2>&1");
+    EXPECT_EQ(WEXITSTATUS(help.status), 0);
+    EXPECT_EQ(help.text.rfind("usage: qelconsole ", 0), 0u) << help.text;
+    EXPECT_NE(help.text.find("--timeout SECONDS"), std::string::npos) << help.text;
+    const qel::test::CommandOutput version =
+        qel::test::runCommand(buildFolder() + "/host/qelconsole --version 2>&1");
+    const qel::test::CommandOutput hosts =
+        qel::test::runCommand(buildFolder() + "/host/qelhost --version 2>&1");
+    EXPECT_EQ(WEXITSTATUS(version.status), 0);
+    ASSERT_EQ(hosts.text.rfind("qelhost ", 0), 0u) << hosts.text;
+    // The same version and commit.
+    EXPECT_EQ(version.text, "qelconsole " + hosts.text.substr(8)) << version.text;
+}
+
+// A query sent before the host listens is sent again each second: the host that starts during
+// the wait answers it.
+TEST(Qelconsole, AQuerySentBeforeTheHostStartsIsAnsweredOnceItServes) {
+    ConsoleHost host;
+    std::future<qel::test::CommandOutput> asked = std::async(std::launch::async, [&] {
+        return qel::test::runCommand(buildFolder() + "/host/qelconsole --query config_port " +
+                                     "--timeout 120 " + host.endpoint() + " 2>&1");
+    });
+    // The host takes its time to bind its port (the database, the plug-ins): the first query
+    // finds no host.
+    HostProcess process(host.args());
+    ASSERT_TRUE(process.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+        << process.output();
+    const qel::test::CommandOutput answer = asked.get();
+    EXPECT_EQ(WEXITSTATUS(answer.status), 0) << answer.text;
+    EXPECT_FALSE(answer.text.empty());
+    process.signal(SIGTERM);
+    EXPECT_EQ(process.wait(), 0) << process.output();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,76 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         EXPECT_EQ(pair.logged(host, "(info) host: Storage in '"), 2u) << host;
         EXPECT_FALSE(fs::exists(pair.folder.file(std::string(host) + "/peer.records"))) << host;
     }
+}
+
+// A planned restart of host b, as an operator makes it: b stopped with SIGTERM while a has a
+// change for it, then "pair.sh start", which starts b alone. Host a logs b's leaving at warning
+// level once and its return at info level once, and not one error line; the script returns
+// once b answers, without a query's whole wait for a host that is not up yet.
+TEST(QelhostPairExample, APeerRestartIsOneWarningAndOneInfoLineOnTheOtherHost) {
+    const Lines steps = walkThrough();
+    ASSERT_EQ(steps.size(), 6u);
+    Pair pair;
+    const Outcome started = pair.script("start");
+    ASSERT_EQ(started.status, 0) << started.out;
+    ASSERT_TRUE(within(2, [&] { return pair.drained("a", "b") && pair.drained("b", "a"); }));
+    const size_t from = splitLines(pair.folder.read("a/stderr.log")).size();
+
+    const pid_t b = std::stoi(pair.folder.read("b/qelhost.pid"));
+    ASSERT_EQ(::kill(b, SIGTERM), 0);
+    // Gone, or a zombie that nobody reaps here.
+    ASSERT_TRUE(within(1, [&] {
+        std::ifstream stat("/proc/" + std::to_string(b) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    }));
+    const std::string target = "127.0.0.3:6767";
+    const size_t failed =
+        pair.logged("a", "Failed to initiate synchronization with server '" + target + "'.");
+    const Outcome changed = pair.step(steps[3]);
+    ASSERT_EQ(changed.status, 0) << changed.out;
+    // a tried b and found it away before b starts again.
+    ASSERT_TRUE(within(1, [&] {
+        return pair.logged("a", "Failed to initiate synchronization with server '" + target +
+                                    "'.") > failed;
+    })) << pair.folder.read("a/stderr.log");
+
+    const auto restarting = std::chrono::steady_clock::now();
+    const Outcome restarted = pair.script("start");
+    const auto took = std::chrono::steady_clock::now() - restarting;
+    ASSERT_EQ(restarted.status, 0) << restarted.out;
+    EXPECT_EQ(restarted.out, "host a runs on 127.0.0.2:6767\nhost b runs on 127.0.0.3:6767\n"
+                             "host a is in servicing\nhost b is in standby\n");
+    const std::string back = "(info) leasecast: Replication peer " + target + " is back.";
+    EXPECT_TRUE(within(2, [&] { return pair.logged("a", back) == 1 && pair.drained("a", "b"); }))
+        << pair.folder.read("a/stderr.log");
+    const Outcome stopped = pair.script("stop");
+    EXPECT_EQ(stopped.status, 0) << stopped.out;
+
+    Lines errors, warnings;
+    const Lines lines = splitLines(pair.folder.read("a/stderr.log"));
+    for (size_t i = from; i < lines.size(); ++i) {
+        const std::string line =
+            lines[i].substr(std::min(lines[i].find(" ("), lines[i].size()) + 1);
+        if (line.rfind("(error)", 0) == 0)
+            errors.push_back(line);
+        if (line.rfind("(warning) leasecast", 0) == 0 ||
+            line.rfind("(warning) rconsole_base", 0) == 0)
+            warnings.push_back(line);
+    }
+    EXPECT_EQ(errors, Lines{}) << pair.folder.read("a/stderr.log");
+    ASSERT_EQ(warnings.size(), 1u) << pair.folder.read("a/stderr.log");
+    EXPECT_EQ(warnings[0].rfind("(warning) leasecast: Replication peer " + target +
+                                    " disconnected; resending from file '",
+                                0),
+              0u)
+        << warnings[0];
+    EXPECT_EQ(pair.logged("a", back), 1u);
+    EXPECT_EQ(pair.rows("b", "KKEY || '=' || CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
+                             "WHERE KCLASS = 'example' ORDER BY KKEY"),
+              Lines{"greeting=hello from a"});
+    // b answers within a second or two of its start; a query's whole wait is ten seconds.
+    EXPECT_LT(took, std::chrono::seconds(9) * qel::test::timeFactor()) << restarted.out;
 }
 
 // A second pair whose configurations name other addresses and ports runs beside the example's:

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qel;
@@ -454,6 +456,116 @@ TEST(PublisherTask, AWrongPasswordIsRetriedAndNeverLogged) {
     for (const auto& text : f.controller.log.texts())
         EXPECT_EQ(text.find("wrong password"), std::string::npos) << text;
     EXPECT_TRUE(f.console->commands().empty());
+}
+
+// The writer makes a new peer's folder just after it starts the publisher, which may have
+// connected and scanned by then: a folder that is not there yet holds nothing to send, and the
+// logs written once it is there go as usual, with nothing logged as an error.
+TEST(PublisherTask, APeerFolderMadeAfterTheStartIsNoFailure) {
+    PublisherFixture f;
+    std::filesystem::remove(f.folder());
+    f.start();
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        return f.logged("Synchronization initiated with server '" + f.target() + "'.") == 1;
+    }));
+    std::filesystem::create_directory(f.folder() + ".new");
+    f.writeLog(f.folder() + ".new", 0, kRecord1 + "\n");
+    std::filesystem::rename(f.folder() + ".new", f.folder());
+    ASSERT_TRUE(f.drained(f.folder())) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    EXPECT_EQ(f.count(chomp(kRecord1)), 1u);
+    for (const auto& e : f.controller.log.entries())
+        EXPECT_GT(e.level, qel::CException::Error) << e.text;
+}
+
+// A peer that is not there (no answer to the port query) is a warning at the first failed
+// attempt only, the later ones are at debug level, and its return is one info line; nothing is
+// an error. The port query goes to a datagram socket that drops it while the peer is away and
+// then hands it to the peer's console, the answer back.
+TEST(PublisherTask, APeerAwayIsOneWarningAndItsReturnOneInfoLine) {
+    PublisherFixture f;
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    const auto loopback = [](uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    };
+    const int front = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int relay = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(front, 0);
+    ASSERT_GE(relay, 0);
+    sockaddr_in address = loopback(0);
+    ASSERT_EQ(::bind(front, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(front, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string console = f.target();
+    const sockaddr_in peer =
+        loopback(static_cast<uint16_t>(std::stoi(console.substr(console.rfind(':') + 1))));
+    std::atomic<bool> back{false};
+    std::atomic<bool> done{false};
+    std::thread relaying([&] {
+        while (!done) {
+            pollfd ready{front, POLLIN, 0};
+            if (::poll(&ready, 1, 100) != 1)
+                continue;
+            char query[512];
+            sockaddr_in from{};
+            socklen_t size = sizeof from;
+            const ssize_t n = ::recvfrom(front, query, sizeof query, 0,
+                                         reinterpret_cast<sockaddr*>(&from), &size);
+            if (n <= 0 || !back)
+                continue;
+            ::sendto(relay, query, static_cast<size_t>(n), 0,
+                     reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+            pollfd answered{relay, POLLIN, 0};
+            if (::poll(&answered, 1, 2000) != 1)
+                continue;
+            char answer[512];
+            const ssize_t m = ::recv(relay, answer, sizeof answer, 0);
+            if (m > 0)
+                ::sendto(front, answer, static_cast<size_t>(m), 0,
+                         reinterpret_cast<const sockaddr*>(&from), size);
+        }
+    });
+    const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    f.publisher = std::make_unique<CPublisherTask>(target, f.folder(), "sync", kPassword, true,
+                                                   &f.controller);
+    ASSERT_EQ(f.publisher->run(), 0);
+    const std::string failed = "Failed to initiate synchronization with server '" + target +
+                               "'. (Cannot connect to server.)";
+    const auto failures = [&] {
+        const auto texts = f.controller.log.texts();
+        return static_cast<size_t>(std::count(texts.begin(), texts.end(), failed));
+    };
+    // Two attempts fail (1 s and 2 s of back-off); the third finds the peer back.
+    EXPECT_TRUE(StorageFixture::eventually([&] { return failures() >= 2; }))
+        << ::testing::PrintToString(f.controller.log.texts());
+    back = true;
+    EXPECT_TRUE(f.drained(f.folder())) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    done = true;
+    relaying.join();
+    ::close(front);
+    ::close(relay);
+
+    std::vector<std::string> warnings;
+    size_t errors = 0;
+    for (const auto& e : f.controller.log.entries()) {
+        errors += e.level == qel::CException::Error ? 1 : 0;
+        if (e.level == qel::CException::Warning)
+            warnings.push_back(e.text);
+    }
+    EXPECT_EQ(errors, 0u) << ::testing::PrintToString(f.controller.log.texts());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Cannot connect. (The QEL DHCP service is not running on the remote "
+                            "server.)",
+                            failed}))
+        << ::testing::PrintToString(f.controller.log.texts());
+    EXPECT_EQ(f.logged("Replication peer " + target + " is back."), 1u)
+        << ::testing::PrintToString(f.controller.log.texts());
+    EXPECT_EQ(f.logged("Synchronization initiated with server '" + target + "'."), 1u);
 }
 
 // Neither a peer that never answers the port query nor one that stops reading in the middle
