@@ -22,8 +22,8 @@
 // unassigned (DHCPLEASEUNASSIGNED, a success without client data); these four window 1 only.
 // With QEL_BENCH_DHCPD naming a dhcpd binary (4.4), BM_LeaseQueryThroughDhcpd asks the same
 // queries, with the same checks, of that server holding the same bindings in its leases file (one
-// process a family, in network namespaces of the benchmark's own, run as root; one at a time,
-// each stopped before the next starts), and reports its CPU time per answer as
+// process a family, in network namespaces of the benchmark's own, run as root; one a family at
+// a time, each stopped before the family's next starts), and reports its CPU time per answer as
 // peer_cpu_us_per_answer: pin the whole process (taskset) to pin dhcpd too. A second answer to
 // any query, from either server, fails the run.
 // The parts are in bench/leasequery/: the bindings, the rows stored for them, the host under

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -185,19 +186,20 @@ inline bool answered(const PeerNetwork& network, int family) {
     return !probe->silence(300).empty();
 }
 
-/// The peer holding `count` bindings of the family, started in the one network. One peer runs
-/// at a time: the one before is stopped first, and the new one starts only on a link where no
-/// server answers, so that exactly one does.
+/// The peer holding `count` bindings of the family, started in the one network. One peer of a
+/// family runs at a time (dhcpd -4 and dhcpd -6 answer different queries): the family's one
+/// before is stopped first, and the new one starts only on a link where no server answers the
+/// family's queries, so that exactly one does.
 inline DhcpdPeer& peerFor(int count, int family) {
     PeerNetwork& network = peerNetwork();
     // After the network, so that dhcpd ends before its namespace goes.
-    static std::pair<int, int> key;
-    static std::unique_ptr<DhcpdPeer> peer;
-    if (peer == nullptr || key != std::pair<int, int>(count, family)) {
+    static std::map<int, std::pair<int, std::unique_ptr<DhcpdPeer>>> peers;
+    auto& [held, peer] = peers[family];
+    if (peer == nullptr || held != count) {
         peer.reset();
         if (answered(network, family))
             throw std::runtime_error("a server answers on the link before dhcpd starts");
-        key = {count, family};
+        held = count;
         peer = std::make_unique<DhcpdPeer>(network, count, family);
     }
     return *peer;
