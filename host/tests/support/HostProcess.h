@@ -28,7 +28,8 @@ namespace qel::host::test {
 /// a full pipe; the calls below take what it read.
 class HostProcess {
 public:
-    /// Runs the program (the build's qelhost when empty) with the arguments.
+    /// Runs the program (the build's qelhost when empty; a name without a slash is looked for
+    /// on PATH) with the arguments.
     explicit HostProcess(const std::vector<std::string>& args, std::string program = {}) {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) {
@@ -48,7 +49,7 @@ public:
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             ADD_FAILURE() << "cannot start " << program;
             _pid = -1;
         }

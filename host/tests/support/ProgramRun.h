@@ -25,8 +25,8 @@ struct ProgramRun {
     std::string err;
 };
 
-/// Runs the program (the build's qelhost when empty) with the arguments, the input on its
-/// standard input, until it ends.
+/// Runs the program (the build's qelhost when empty; a name without a slash is looked for on
+/// PATH) with the arguments, the input on its standard input, until it ends.
 inline ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = {},
                              std::string program = {}) {
     ProgramRun run;
@@ -53,7 +53,8 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const std::st
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : {in[0], out[1], err[1]})
         ::close(fd);
