@@ -43,7 +43,7 @@ int CPublisherTask::stop() {
     return qel::CCommandQueueTask<qel::CSTReactor>::stop();
 }
 
-void CPublisherTask::_reportCaught() {
+void CPublisherTask::_reportUnlessCancelled() {
     if (!_state->isCancelled())
         CLeasecastLog::reportCaught(masterController());
 }
@@ -122,7 +122,7 @@ void CPublisherTask::_reconnect() {
             _state->disconnect();
         } catch (...) {
         }
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     if (_state->isCancelled())
         return;
@@ -131,7 +131,7 @@ void CPublisherTask::_reconnect() {
                   CMessage("Failed to initiate synchronization with server '%1'.") << serverName(),
                   CMessage("Cannot connect to server."));
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     _retry = std::min(retry * 2, kLastRetry);
     // The next attempt starts the back-off after this one began.
@@ -139,7 +139,7 @@ void CPublisherTask::_reconnect() {
     try {
         _scheduleConnect(std::chrono::duration_cast<std::chrono::milliseconds>(next));
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
 }
 
@@ -212,7 +212,7 @@ void CPublisherTask::_dispatch() {
                      << serverName() << sending);
         reconnect = true;
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     try {
         if (reconnect) {
@@ -226,7 +226,7 @@ void CPublisherTask::_dispatch() {
             _scheduleDispatch(next);
         }
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
 }
 
