@@ -1,5 +1,8 @@
 # Entry points: `make demo` builds and runs the host; `make check` builds and runs every test.
 JOBS ?= $(shell nproc)
+# Warnings in the product's own code are errors where CI builds (cmake/QelWarnings.cmake);
+# `make build WERROR=ON` does the same here.
+WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build build-asan build-clang build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
@@ -11,16 +14,16 @@ deps:
 
 # Configuring every time is cheap and picks up modules that appeared since the last run.
 build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
 # The whole tree with clang, compiled only: the fuzz build's compiler takes every source too.
 build-clang: deps
-	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-clang -j $(JOBS)
 
 test: build
@@ -55,7 +58,7 @@ TSAN_OPTIONS_BASE = suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 sec
 tsan_labels = '^($(subst $(eval) ,|,$(strip $(1))))$$'
 
 build-tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TSAN=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TSAN=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-tsan -j $(JOBS)
 
 tsan: build-tsan

@@ -1,6 +1,7 @@
 // bench/DigestBench.cpp
 #include "class_a/security/CMD5Context.h"
 #include "class_a/security/CSHA1Context.h"
+#include "class_a/security/tests/support/CSHA1ContextProbe.h"
 
 #include <benchmark/benchmark.h>
 // MD5() is deprecated in OpenSSL 3 but stays its fastest one-shot form.
@@ -38,9 +39,9 @@ template <class Context> void BM_Ours(benchmark::State& state) {
 // extensions where it has them).
 void BM_OursPortableSHA1(benchmark::State& state) {
     const auto before = qel::CSHA1Context::currentTransform();
-    qel::CSHA1Context::useTransform(qel::CSHA1Context::Transform::Portable);
+    security::test::CSHA1ContextProbe::useTransform(qel::CSHA1Context::Transform::Portable);
     BM_Ours<qel::CSHA1Context>(state);
-    qel::CSHA1Context::useTransform(before);
+    security::test::CSHA1ContextProbe::useTransform(before);
 }
 
 // OpenSSL in its fastest forms: the one-shot function, and a context on a digest fetched once

@@ -47,9 +47,12 @@ std::string CHostFolders::folderOf(const std::string& path) {
 
 std::string CHostFolders::unfit(const struct stat& status, bool folder) {
     const std::string mode = modeText(status.st_mode);
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return std::string("Group or others may write ") + (folder ? "in" : "to") + " it (mode " +
-               mode + "); only its owner may.";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        // Appended in place: g++ 12 takes the sum of temporaries for an access out of bounds.
+        std::string text = "Group or others may write ";
+        text.append(folder ? "in" : "to").append(" it (mode ").append(mode);
+        return text.append("); only its owner may.");
+    }
     const uid_t self = ::geteuid();
     if (status.st_uid != self && status.st_uid != 0)
         return "It belongs to user " + std::to_string(status.st_uid) + ", neither to user " +

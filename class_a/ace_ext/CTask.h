@@ -52,7 +52,7 @@ public:
         if (_running.load())
             QEL_THROW(CException, "CTask::run", CMessage("Failed to start task."),
                       CMessage("Task is already running."));
-        if (activate() == -1)
+        if (_activate() == -1)
             QEL_THROW_SYSTEM(CException, "CTask::run", CMessage("Failed to start task."), errno);
         _startEvent.wait();
         if (_startStatus.load() != 0) {
@@ -102,8 +102,8 @@ protected:
             _threads[static_cast<size_t>(index)].store(platform::currentThreadNumber());
     }
     virtual void _onThreadEnd() {}
-    /// Starts one thread.
-    virtual int activate() {
+    /// Starts one thread (named apart from ACE's activate, which it would hide).
+    virtual int _activate() {
         return ACE_Task_Base::activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1);
     }
     /// Called inside a catch block on a task thread for what escaped a hook or the body; the

@@ -64,7 +64,6 @@ private:
     int32_t _keyValue = -1;
     std::string _tag;
     int32_t _position = -1;
-    int32_t _spare = 0;
 };
 
 } // namespace qel

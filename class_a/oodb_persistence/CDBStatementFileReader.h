@@ -28,8 +28,6 @@ public:
 
     /// Every statement, in byte order of the names.
     const Statements& statements() const { return _statements; }
-    Statements::const_iterator begin() const { return _statements.begin(); }
-    Statements::const_iterator end() const { return _statements.end(); }
 
     void _readFile(std::string directory, std::string fileName, bool nested) override;
 

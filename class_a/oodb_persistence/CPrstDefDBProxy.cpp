@@ -105,7 +105,7 @@ bool CPrstDefDBProxy::setUp(const CPrstTableSeqNrPtr& counter, int32_t, bool wri
 void CPrstDefDBProxy::_registerCatalogueStatements() {
     // The named statements of the catalogue whose table group holds this table; they open on
     // their first use (or now, when the catalogue asks them to be precompiled).
-    for (const auto& [name, statement] : session()->controller()->statementReader()) {
+    for (const auto& [name, statement] : session()->controller()->statementReader().statements()) {
         // Templated statements are a derived proxy's, expanded per count of values.
         if (!statement.genericArgs().empty() || !inTableGroup(statement.group()))
             continue;

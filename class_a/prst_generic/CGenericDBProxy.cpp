@@ -65,7 +65,7 @@ bool CGenericDBProxy::setUp(const CPrstTableSeqNrPtr& counter, int32_t unused, b
                             CStringMap& names) {
     if (!CPrstDefDBProxy::setUp(counter, unused, writeCheck, names))
         return false;
-    for (const auto& [name, statement] : session()->controller()->statementReader()) {
+    for (const auto& [name, statement] : session()->controller()->statementReader().statements()) {
         if (statement.genericArgs().empty() || !inTableGroup(statement.group()))
             continue;
         // The published error catalogue gives this method text.

@@ -136,6 +136,18 @@ CPrstDomainGroup::DomainPtr CPrstDomainGroup::removeDomain(const CDomainID& doma
     return _domains.remove(_linkKey(domain), true);
 }
 
+size_t CPrstDomainGroup::size() {
+    return _domains.size();
+}
+
+CPrstDomainGroup::Members::Iterator CPrstDomainGroup::begin() {
+    return _domains.begin();
+}
+
+CPrstDomainGroup::Members::Iterator CPrstDomainGroup::end() {
+    return _domains.end();
+}
+
 void CPrstDomainGroup::_clearDomains(bool mode) {
     const Mode scope(_domains, mode);
     std::vector<CDomainID> ids;

@@ -52,9 +52,9 @@ public:
     void addDomain(DomainPtr domain, bool mode);
     DomainPtr removeDomain(const CDomainID& domain, bool mode);
     void _clearDomains(bool mode);
-    size_t size() { return _domains.size(); }
-    Members::Iterator begin() { return _domains.begin(); }
-    Members::Iterator end() { return _domains.end(); }
+    size_t size();
+    Members::Iterator begin();
+    Members::Iterator end();
     Members& members() { return _domains; }
     /// The members' names (ids with the context's flag set), "," between them.
     std::string _membersText();

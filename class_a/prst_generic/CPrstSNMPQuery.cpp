@@ -54,6 +54,14 @@ void CPrstSNMPQuery::registerLinkPrototypes(CPrstDBSession* session) {
         CPrstNames::biLink2OrderedMany());
 }
 
+bool CPrstSNMPQuery::hasGroupLink(uint32_t group) {
+    return _groups.contains(groupKey(static_cast<int32_t>(group)));
+}
+
+size_t CPrstSNMPQuery::groupCount() const {
+    return _groupCount(_groups, _pendingGroups);
+}
+
 void CPrstSNMPQuery::string(const std::string& text) {
     const CStringMap map(text);
     static const char* const kFailure = "Failed to set an SMP query record from text.";

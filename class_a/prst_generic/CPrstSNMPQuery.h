@@ -67,12 +67,12 @@ public:
     void setQualifiedName(const std::string& text);
     /// The key the query's link files a group under: (the group's object id, the query's).
     CPrstBiLinkKey groupKey(int32_t group) const { return _groupLinkKey(group); }
-    bool hasGroupLink(uint32_t group) { return _groups.contains(groupKey(static_cast<int32_t>(group))); }
+    bool hasGroupLink(uint32_t group);
     /// Links the group with the remove mode given for this insertion.
     void addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode);
     Groups& groups() { return _groups; }
     /// The number of groups the query is in; on a query not stored yet, those its text staged.
-    size_t groupCount() const { return _groupCount(_groups, _pendingGroups); }
+    size_t groupCount() const;
 
     /// Applies a key=value text ("name" required); an absent key or empty value keeps the
     /// value. The keys before a failing one stay applied; nothing is committed.

@@ -250,7 +250,7 @@ CSHA1Context::Transform CSHA1Context::currentTransform() {
                : Transform::ShaExtensions;
 }
 
-bool CSHA1Context::useTransform(Transform transform) {
+bool CSHA1Context::_useTransform(Transform transform) {
     const TransformFunction function = functionOf(transform);
     if (function == nullptr)
         return false;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace security::test {
+class CSHA1ContextProbe;
+} // namespace security::test
+
 namespace qel {
 
 /// SHA-1 (FIPS 180-1) over bytes given in any number of pieces. final() wipes the state and
@@ -31,13 +35,15 @@ public:
 
     /// Whether this processor runs the transform.
     static bool hasTransform(Transform transform);
-    /// The transform all contexts use; the fastest the processor has unless one was chosen.
+    /// The transform all contexts use: the fastest the processor has.
     static Transform currentTransform();
-    /// Makes all contexts use the transform from now on, so that tests and benchmarks can
-    /// compare them; false, and nothing changes, when the processor lacks it.
-    static bool useTransform(Transform transform);
 
 private:
+    friend class ::security::test::CSHA1ContextProbe;
+
+    /// Makes all contexts use the transform from now on; false, and nothing changes, when the
+    /// processor lacks it.
+    static bool _useTransform(Transform transform);
     /// The blocks, one after the other, through the transform in use.
     void _transform(const unsigned char* blocks, uint32_t count);
 

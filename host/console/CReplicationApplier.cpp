@@ -76,9 +76,8 @@ CReplicationTransaction transactionOf(CMasterController* controller) {
 
 } // namespace
 
-CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus,
-                                         bool bulkAdds)
-    : _controller(controller), _transaction(transactionOf(controller)), _bulkAdds(bulkAdds),
+CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus)
+    : _controller(controller), _transaction(transactionOf(controller)),
       _publisher(controller, bus) {
     if (_controller == nullptr)
         return;

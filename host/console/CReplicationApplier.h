@@ -35,6 +35,10 @@ class CPrstDHCPInitializer;
 
 namespace qel::host {
 
+namespace test {
+class CReplicationApplierProbe;
+} // namespace test
+
 class CHostDHCPContext;
 class CHostPrstContext;
 
@@ -97,12 +101,11 @@ public:
         "Another session changed the same object at the same time; send it again later.";
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
-    /// With `bulkAdds`, a plain add of a new key/value or address binding is written from
-    /// its fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
-    /// persistent object; the two give the same rows.
+    /// A plain add of a new key/value or address binding is written from its fields
+    /// (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its persistent
+    /// object; the two give the same rows.
     /// Throws when a limit's setting is not a number from 1 to 4294967295.
-    explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr,
-                                 bool bulkAdds = true);
+    explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr);
     ~CReplicationApplier();
     CReplicationApplier(const CReplicationApplier&) = delete;
     CReplicationApplier& operator=(const CReplicationApplier&) = delete;
@@ -116,10 +119,6 @@ public:
     /// whole seconds), the one of the lower server index comes after, so that it stays.
     static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
                            int32_t server);
-    /// The records written so since the applier was made.
-    uint64_t bulkAdded() const { return _bulkAdded; }
-    /// Records kept for the open transaction.
-    size_t pending() const { return _transaction.records(); }
     bool inTransaction() const { return _transaction.open(); }
     /// When the open transaction reaches its age limit; none without one.
     std::optional<std::chrono::steady_clock::time_point> deadline() const {
@@ -135,6 +134,8 @@ public:
     void setSessionName(std::string name) { _sessionName = std::move(name); }
 
 private:
+    friend class test::CReplicationApplierProbe;
+
     struct Change {
         const CAppliedClass* applied = nullptr;
         int family = 4;
@@ -211,7 +212,8 @@ private:
     uint32_t _deletionDays = CPrstLastChanges::defaultDays;
     /// Set once the deletions past those days were forgotten.
     bool _purged = false;
-    bool _bulkAdds;
+    /// Whether the fast adds take their changes, and the records they wrote (for the tests).
+    bool _bulkAdds = true;
     uint64_t _bulkAdded = 0;
     /// The write paths, asked in this order: the fast adds (when on), then the usual path.
     CReplicatedKeyValueAdd _keyValueAdd;

@@ -381,7 +381,7 @@ bool CFbFacade::isStatementOpen(const std::string& table, const CDBTagSpecs& spe
     });
 }
 
-bool CFbFacade::isPrepared(const std::string& table, const std::string& tag) {
+bool CFbFacade::_isPrepared(const std::string& table, const std::string& tag) {
     const Table& t = _table(table);
     const auto it = t.opened.find(tag);
     return it != t.opened.end() && it->second->isPrepared();

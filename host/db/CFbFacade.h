@@ -18,6 +18,10 @@ class CMasterController;
 
 namespace qel::host {
 
+namespace test {
+class CFbFacadeProbe;
+} // namespace test
+
 class CFbAttachment;
 class CFbResultSet;
 class CFbRowLayout;
@@ -97,21 +101,16 @@ public:
     CDBTypeStringMap tableColumns(const std::string& table) override;
     void setSchemaMap(const CStringMap& schema) override;
 
-    // What the tests look at.
-    bool isOpen() const { return _attachment != nullptr; }
-    const std::string& databaseFile() const { return _file; }
-    int32_t mode() const { return _mode; }
-    /// False for a tag that was never opened and for a positioned statement still waiting.
-    bool isPrepared(const std::string& table, const std::string& tag);
-    /// Whether a table-work transaction is open.
-    bool inTableWork() const { return _work != nullptr; }
-
 private:
+    friend class test::CFbFacadeProbe;
+
     struct Table;
     struct Cursor;
     struct Saved;
     struct Journal;
 
+    /// False for a tag that was never opened and for a positioned statement still waiting.
+    bool _isPrepared(const std::string& table, const std::string& tag);
     // Runs the body; a failure is reported and becomes false.
     template <class Body> bool _guard(Body&& body);
     void _report(CException& e);

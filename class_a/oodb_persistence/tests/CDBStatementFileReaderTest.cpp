@@ -114,7 +114,7 @@ TEST_F(CDBStatementFileReaderTest, WalksStatementsInByteOrderOfNames) {
     read(std::string(kHeader) + record("b", "cursor_num=1\n") + record("B", "cursor_num=2\n") +
          record("a.x", "cursor_num=3\n") + record("a", "cursor_num=4\n"));
     std::vector<std::string> names;
-    for (const auto& [name, spec] : _reader)
+    for (const auto& [name, spec] : _reader.statements())
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "a.x", "b"}));
 }

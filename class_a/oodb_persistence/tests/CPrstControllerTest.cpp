@@ -135,7 +135,7 @@ TEST_F(CPrstControllerTest, ShippedCataloguesReadAndNameKnownGroupsOnly) {
     CPrstController controller(&_controller);
     EXPECT_EQ(controller.statementReader().header().get("spec_name"), "sql_statements");
     EXPECT_EQ(controller.tableGroupReader().header().get("spec_name"), "sql_table_groups");
-    for (const auto& [name, spec] : controller.statementReader())
+    for (const auto& [name, spec] : controller.statementReader().statements())
         EXPECT_TRUE(controller.tableGroupReader().hasGroup(spec.group()))
             << name << " names the group " << spec.group();
     EXPECT_TRUE(logged().empty());

@@ -1,6 +1,7 @@
 // class_a/security/tests/CSHA1ContextTest.cpp
 #include "class_a/security/CSHA1Context.h"
 
+#include "class_a/security/tests/support/CSHA1ContextProbe.h"
 #include "class_a/security/tests/support/DigestOracle.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,10 @@ protected:
     void SetUp() override {
         if (!CSHA1Context::hasTransform(GetParam()))
             GTEST_SKIP() << "the processor lacks this transform";
-        ASSERT_TRUE(CSHA1Context::useTransform(GetParam()));
+        ASSERT_TRUE(security::test::CSHA1ContextProbe::useTransform(GetParam()));
         ASSERT_EQ(CSHA1Context::currentTransform(), GetParam());
     }
-    void TearDown() override { CSHA1Context::useTransform(_before); }
+    void TearDown() override { security::test::CSHA1ContextProbe::useTransform(_before); }
 
     const Transform _before = CSHA1Context::currentTransform();
 };

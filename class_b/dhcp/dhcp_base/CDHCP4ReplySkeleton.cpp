@@ -176,8 +176,10 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         _appendCopy(reply, tag, member, plain, known, lookup, *factory, to, toStore);
     }
     // op 2, in the kept field when it is a plain one.
-    if (const COptionPtr* field = reply._keptHeaderField(DHCP4_OP, known);
-        toStore && field != nullptr && typeid(*field->get()) == typeid(COption8bit) &&
+    const COptionPtr* field = reply._keptHeaderField(DHCP4_OP, known);
+    // The option's own type, read apart from the call that finds it.
+    const auto* opField = field != nullptr ? field->get() : nullptr;
+    if (toStore && opField != nullptr && typeid(*opField) == typeid(COption8bit) &&
         field->get()->definition().typeCode() == COptionType::UINT8) {
         auto& op = static_cast<COption8bit&>(*field->get());
         op.clearValues();

@@ -12,8 +12,8 @@ namespace {
 std::atomic<uint64_t> generations{0};
 } // namespace
 
-COptionLookup::COptionLookup(CMasterController* controller)
-    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())),
+COptionLookup::COptionLookup(CMasterController* /*controller*/)
+    : _unknown(new COptionAttributes(unknownDefinition())),
       _generation(++generations) {
     const COptionAttributes store = storeDefinition();
     _file(COptionLookupHelper(store.tagPath(), store.vendorID()),

@@ -83,7 +83,6 @@ public:
     static COptionAttributes unknownDefinition();
 
 private:
-    CMasterController* _controller;
     /// Files one definition in both indexes.
     void _file(const COptionLookupHelper& key, const COptionAttributesPtr& definition);
 

@@ -6,7 +6,7 @@
 
 namespace qel {
 
-CVendorLookup::CVendorLookup(CMasterController* controller) : _controller(controller) {}
+CVendorLookup::CVendorLookup(CMasterController* /*controller*/) {}
 
 CVendorLookup::~CVendorLookup() = default;
 

@@ -36,7 +36,6 @@ public:
     std::string string() const;
 
 private:
-    CMasterController* _controller;
     Definitions _classes;
     std::list<std::string> _patterns;
 };

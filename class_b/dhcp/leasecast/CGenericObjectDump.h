@@ -5,6 +5,7 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstID.h"

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/PrstModes.h"

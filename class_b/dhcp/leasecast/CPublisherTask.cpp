@@ -44,7 +44,7 @@ int CPublisherTask::stop() {
     return qel::CCommandQueueTask<qel::CSTReactor>::stop();
 }
 
-void CPublisherTask::_reportCaught() {
+void CPublisherTask::_reportUnlessCancelled() {
     if (!_state->isCancelled())
         CLeasecastLog::reportCaught(masterController());
 }
@@ -136,7 +136,7 @@ void CPublisherTask::_reconnect() {
             _peerAway = true;
         }
         e.setSeverity(severity);
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     if (_state->isCancelled())
         return;
@@ -146,7 +146,7 @@ void CPublisherTask::_reconnect() {
                           << serverName(),
                       CMessage("Cannot connect to server."));
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     _retry = std::min(retry * 2, kLastRetry);
     // The next attempt starts the back-off after this one began.
@@ -154,7 +154,7 @@ void CPublisherTask::_reconnect() {
     try {
         _scheduleConnect(std::chrono::duration_cast<std::chrono::milliseconds>(next));
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
 }
 
@@ -236,7 +236,7 @@ void CPublisherTask::_dispatch() {
         }
         reconnect = true;
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
     try {
         if (reconnect) {
@@ -250,7 +250,7 @@ void CPublisherTask::_dispatch() {
             _scheduleDispatch(next);
         }
     } catch (const CException&) {
-        _reportCaught();
+        _reportUnlessCancelled();
     }
 }
 

@@ -50,7 +50,7 @@ private:
     void _scanFiles();
     void _log(int level, const qel::CMessage& message);
     /// Reports the exception being handled, unless it only tells of the stop's cancel.
-    void _reportCaught();
+    void _reportUnlessCancelled();
 
     std::unique_ptr<CPublisherTLS> _state;
     /// The file whose sending lost the connection last; empty once a file went through.

@@ -60,7 +60,7 @@ CPulsewireTask::~CPulsewireTask() {
         try {
             _context->close();
         } catch (...) {
-            _reportCaught();
+            _reportToFacade();
         }
     }
     if (_socketOpen)
@@ -79,7 +79,7 @@ int CPulsewireTask::_init() {
         _start();
         return 0;
     } catch (const CException&) {
-        _reportCaught();
+        _reportToFacade();
     }
     reactor()->cancel_timer(this, 1);
     if (_socketOpen) {
@@ -138,7 +138,7 @@ int CPulsewireTask::_body() {
         try {
             _bus->unsubscribe();
         } catch (const CException&) {
-            _reportCaught();
+            _reportToFacade();
         }
     }
     _closeSession();
@@ -147,7 +147,7 @@ int CPulsewireTask::_body() {
         _contextClosed = true;
         _context->close();
     } catch (const CException&) {
-        _reportCaught();
+        _reportToFacade();
     }
     std::lock_guard<std::mutex> guard(_lock);
     _socket.close();
@@ -305,7 +305,7 @@ void CPulsewireTask::_closeSession() {
     try {
         _initializer->close();
     } catch (const CException&) {
-        _reportCaught();
+        _reportToFacade();
     }
     _initializer.reset();
 }
@@ -333,7 +333,7 @@ int CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string&
             _peers.erase(address);
             _peers.emplace(address, CHeartbeatPeer(endpoint, _interval, oid));
         } catch (const CException&) {
-            _reportCaught();
+            _reportToFacade();
         }
     }
     return added;
@@ -458,7 +458,7 @@ bool CPulsewireTask::_receive() {
                  << sender.string() << mode.text() << index);
     } catch (const CException&) {
         if (_mayLogIgnored())
-            _reportCaught();
+            _reportToFacade();
     }
     return true;
 }
@@ -511,7 +511,7 @@ void CPulsewireTask::_tick() {
         }
         _decide(alive, servicing);
     } catch (const CException&) {
-        _reportCaught();
+        _reportToFacade();
     }
     _scheduleTick();
     _sendQueries();
@@ -575,7 +575,7 @@ void CPulsewireTask::_log(int level, const CMessage& message, int code) const {
     CControllerReport::log(masterController(), level, message, code);
 }
 
-void CPulsewireTask::_reportCaught() const {
+void CPulsewireTask::_reportToFacade() const {
     // Only CExceptions reach this point.
     CControllerReport::reportCaught(masterController());
 }

@@ -114,7 +114,7 @@ private:
     void _logClashes();
     void _log(int level, const CMessage& message, int code = 0) const;
     /// Inside a catch block: hands the CException to the thread's facade and flushes it.
-    void _reportCaught() const;
+    void _reportToFacade() const;
     int32_t _serverIndex() const;
     /// Whether a datagram that is not taken is logged: the first kIgnoredLogsPerTick of a tick
     /// are, the others only counted.

@@ -15,6 +15,7 @@
 #include "class_a/oodb/CDBTypeStringMap.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/db/tests/FbTestSupport.h"
+#include "host/db/tests/support/CFbFacadeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ namespace {
 
 using test::isqlList;
 using test::TempFolder;
+using Probe = test::CFbFacadeProbe;
 
 class CFbFacadeTest : public ::testing::Test {
 protected:
@@ -208,7 +210,7 @@ TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
             EXPECT_FALSE(_facade->isStatementOpen(table, entry)) << row.tag;
             EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag << ": " << reported();
             EXPECT_TRUE(_facade->isStatementOpen(table, entry)) << row.tag;
-            EXPECT_EQ(_facade->isPrepared(table, row.tag), positioned.count(row.tag) == 0)
+            EXPECT_EQ(Probe::isPrepared(*_facade, table, row.tag), positioned.count(row.tag) == 0)
                 << table << " " << row.tag;
             // Opening again keeps the statement.
             EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag;
@@ -220,9 +222,9 @@ TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
     single.setArgument("PK", "1");
     CDBRecordBatch none;
     EXPECT_TRUE(_facade->fastSelect(single, none, kPrstDBMode, 0, 1, "fb_types", 3)) << reported();
-    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::updateShortUsingCursor()));
-    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::deleteShortUsingCursor()));
-    EXPECT_FALSE(_facade->isPrepared("fb_types", CDBTagNames::updateLongUsingCursor()));
+    EXPECT_TRUE(Probe::isPrepared(*_facade, "fb_types", CDBTagNames::updateShortUsingCursor()));
+    EXPECT_TRUE(Probe::isPrepared(*_facade, "fb_types", CDBTagNames::deleteShortUsingCursor()));
+    EXPECT_FALSE(Probe::isPrepared(*_facade, "fb_types", CDBTagNames::updateLongUsingCursor()));
     // The engine itself refuses to prepare a positioned statement before its cursor is open.
     CDBTagSpecs cursorless = test::standardEntry(CDBTagNames::selectForCursor(), 4, 99);
     cursorless.spec().setStatement("DELETE FROM <<TABLE>> WHERE CURRENT OF C1");
@@ -576,7 +578,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
     _facade->signalTable("fb_types", 2);
     EXPECT_TRUE(dropped("c' OR '1'='1")) << reported();
     EXPECT_TRUE(dropped("c")) << reported();
-    EXPECT_FALSE(_facade->inTableWork());
+    EXPECT_FALSE(Probe::inTableWork(*_facade));
 
     struct Refusal {
         std::string statement;
@@ -1684,11 +1686,11 @@ TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
     CDBClonePtr first = newTypes();
     (*first)["V"] = "first";
     ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
-    EXPECT_TRUE(_facade->inTableWork());
+    EXPECT_TRUE(Probe::inTableWork(*_facade));
     // Reads within the work see its writes.
     EXPECT_TRUE(byKey(*_facade, "fb_types", first->primaryKey()).isValid());
     _facade->afterTableFailure("fb_types");
-    EXPECT_FALSE(_facade->inTableWork());
+    EXPECT_FALSE(Probe::inTableWork(*_facade));
     EXPECT_TRUE(first->isNew());
 
     // A failing commit rolls back what the work wrote before it, and refuses what follows.
@@ -1711,10 +1713,10 @@ TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
     (*kept)["V"] = "kept";
     ASSERT_TRUE(_facade->commitClone(kept, kPrstDBMode)) << reported();
     _facade->signalTable("fb_top", 2);
-    EXPECT_TRUE(_facade->inTableWork());
+    EXPECT_TRUE(Probe::inTableWork(*_facade));
     _facade->signalTable("fb_types", 5);
     _facade->signalTable("fb_types", 2);
-    EXPECT_FALSE(_facade->inTableWork());
+    EXPECT_FALSE(Probe::inTableWork(*_facade));
     const std::string listed = list("SELECT V FROM fb_types");
     EXPECT_NE(listed.find("V                               kept"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("first"), std::string::npos) << listed;
@@ -1750,7 +1752,7 @@ TEST_F(CFbFacadeTest, ThreadsWorkAtOnceEachOnItsOwnAttachment) {
 
 TEST_F(CFbFacadeTest, RefusesWorkBeforeTheDatabaseIsOpen) {
     CFbFacade closed(&_controller);
-    EXPECT_FALSE(closed.isOpen());
+    EXPECT_FALSE(Probe::isOpen(closed));
     EXPECT_FALSE(closed.commitClone(CDBClonePtr(), kPrstDBMode));
     EXPECT_NE(reported().find("Cannot use the database. (The database is not open.)"),
               std::string::npos);

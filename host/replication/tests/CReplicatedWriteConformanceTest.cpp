@@ -12,6 +12,7 @@
 #include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CTimeT.h"
 #include "host/console/CReplicationApplier.h"
+#include "host/console/tests/support/CReplicationApplierProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ using qel::host::test::everyRow;
 using qel::host::test::heard;
 using qel::host::test::peerBinding;
 using qel::host::test::timedChange;
+using Probe = qel::host::test::CReplicationApplierProbe;
 
 namespace {
 
@@ -103,7 +105,8 @@ protected:
         Outcome out;
         pulsewire::test::FakeBus bus;
         {
-            qel::host::CReplicationApplier applier(&_master, &bus, fastAdds);
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            Probe::useFastAdds(applier, fastAdds);
             for (const Step& step : log) {
                 if (step.between) {
                     step.between();
@@ -112,7 +115,7 @@ protected:
                     out.replies.push_back(said(applier.execute(step.command)));
                 }
             }
-            out.fast = applier.bulkAdded();
+            out.fast = Probe::bulkAdded(applier);
         }
         closeSetUps();
         // A blob's id is where it was written: its text is compared instead.

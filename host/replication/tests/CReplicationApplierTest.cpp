@@ -16,6 +16,7 @@
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 #include "host/console/CReplicationObjectLocks.h"
+#include "host/console/tests/support/CReplicationApplierProbe.h"
 
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
@@ -47,6 +48,7 @@ using qel::host::test::everyRow;
 using qel::host::test::heard;
 using qel::host::test::peerBinding;
 using qel::host::test::timedChange;
+using Probe = qel::host::test::CReplicationApplierProbe;
 
 namespace {
 
@@ -287,9 +289,9 @@ TEST_F(CReplicationApplierTest, AnAbortedOrDroppedTransactionAppliesNothing) {
         qel::host::CReplicationApplier applier(&_master, &bus);
         EXPECT_TRUE(applier.execute("begin_transaction\n\n").records.size() == 1);
         applier.execute(record);
-        EXPECT_EQ(applier.pending(), 1u);
+        EXPECT_EQ(Probe::pending(applier), 1u);
         applier.execute("abort_transaction");
-        EXPECT_EQ(applier.pending(), 0u);
+        EXPECT_EQ(Probe::pending(applier), 0u);
         applier.execute("begin_transaction");
         applier.execute(record);
         // The link drops: the applier goes with its open transaction.
@@ -656,7 +658,7 @@ TEST_F(CReplicationApplierTest, ATransactionOverItsLimitIsRefusedWholeAndLogged)
             const auto end = applier.execute("end_transaction");
             EXPECT_EQ(end.records[0].getOr("message", ""),
                       "The transaction was refused: it is too large.");
-            EXPECT_EQ(applier.pending(), 0u);
+            EXPECT_EQ(Probe::pending(applier), 0u);
             // The peer sends again, within the limits, on the same link.
             EXPECT_EQ(applied(applier, {kv(20), kv(21)}), "ack");
         }
@@ -797,7 +799,7 @@ TEST_F(CReplicationApplierTest, AChangeOlderThanOneKeptBeforeItIsStaleToo) {
                       .records[0]
                       .getOr("message", ""),
                   "");
-        EXPECT_EQ(applier.pending(), 2u);
+        EXPECT_EQ(Probe::pending(applier), 2u);
         EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
         const auto outside = applier.execute(
             timedChange("keyvalue", "modify", t + 9, keyQuery("k"), keyFields("k", "late")));
@@ -1217,8 +1219,10 @@ TEST_F(CReplicationApplierTest, TwoSessionsAddingOneObjectAtOnceStoreItOnce) {
     for (const SameObjectCase& c : cases)
         runs.emplace_back([&] {
             SCOPED_TRACE(c.name);
-            qel::host::CReplicationApplier one(&_master, nullptr, c.bulkAdds);
-            qel::host::CReplicationApplier other(&_master, nullptr, c.bulkAdds);
+            qel::host::CReplicationApplier one(&_master, nullptr);
+            Probe::useFastAdds(one, c.bulkAdds);
+            qel::host::CReplicationApplier other(&_master, nullptr);
+            Probe::useFastAdds(other, c.bulkAdds);
             ASSERT_TRUE(openWithTheFirst(one, c));
             // The first transaction stays open past the second's wait.
             ASSERT_EQ(code(other.execute("begin_transaction")), "ack");
@@ -1336,8 +1340,10 @@ TEST_F(CReplicationApplierTest, AnAddThatWaitsForAnotherSessionsAddChangesWhatTh
     const std::vector<SameObjectCase> cases = sameObjectCases(now() - 20, "waited");
     for (const SameObjectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        qel::host::CReplicationApplier one(&_master, nullptr, c.bulkAdds);
-        qel::host::CReplicationApplier other(&_master, nullptr, c.bulkAdds);
+        qel::host::CReplicationApplier one(&_master, nullptr);
+        Probe::useFastAdds(one, c.bulkAdds);
+        qel::host::CReplicationApplier other(&_master, nullptr);
+        Probe::useFastAdds(other, c.bulkAdds);
         ASSERT_TRUE(openWithTheFirst(one, c));
         std::string reply;
         std::thread waiting([&] { reply = applied(other, {c.secondContext, c.second}); });
@@ -1632,14 +1638,15 @@ void CReplicationApplierTest::bothWays(const std::vector<BulkCase>& cases, std::
                                    std::filesystem::copy_options::overwrite_existing);
         pulsewire::test::FakeBus bus;
         {
-            qel::host::CReplicationApplier applier(&_master, &bus, fromFields);
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            Probe::useFastAdds(applier, fromFields);
             uint64_t expected = 0;
             for (const BulkCase& c : cases) {
                 SCOPED_TRACE(c.name);
                 const auto reply = applier.execute(c.record);
                 EXPECT_EQ(code(reply), c.reply) << reply.records[0].getOr("message", "");
                 expected += fromFields && c.fromFields ? 1 : 0;
-                EXPECT_EQ(applier.bulkAdded(), expected);
+                EXPECT_EQ(Probe::bulkAdded(applier), expected);
             }
         }
         rows[fromFields] = everyRow([&](const std::string& s) { return isql(s); });
@@ -1723,7 +1730,7 @@ TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHer
         EXPECT_NE(reply.records[0].getOr("message", "").find("Domain 'Observers' does not exist."),
                   std::string::npos)
             << reply.records[0].getOr("message", "");
-        EXPECT_EQ(applier.bulkAdded(), 0u);
+        EXPECT_EQ(Probe::bulkAdded(applier), 0u);
         EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
     }
     // Another domain takes the name: the name is that domain's here.
@@ -1732,7 +1739,7 @@ TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHer
         qel::host::CReplicationApplier applier(&_master);
         EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
         EXPECT_EQ(code(applier.execute(add("b"))), "ack");
-        EXPECT_EQ(applier.bulkAdded(), 0u);
+        EXPECT_EQ(Probe::bulkAdded(applier), 0u);
         EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
     }
     EXPECT_EQ(tableRows("SELECT d.DOMAIN_ID FROM qel_keyvalues k JOIN qel_domain_id d ON d.SRC_PK = "
@@ -1964,7 +1971,7 @@ TEST_F(CReplicationApplierTest, ADomainRenamedBetweenTransactionsIsSeenByTheNext
     };
     qel::host::CReplicationApplier applier(&_master);
     EXPECT_EQ(applied(applier, {add("a")}), "ack");
-    EXPECT_EQ(applier.bulkAdded(), 1u);
+    EXPECT_EQ(Probe::bulkAdded(applier), 1u);
     {
         // Through the set-up's own session: the applier keeps its attachment open.
         CPrstDomain probe(&_context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()),
@@ -1982,7 +1989,7 @@ TEST_F(CReplicationApplierTest, ADomainRenamedBetweenTransactionsIsSeenByTheNext
     EXPECT_NE(reply.records[0].getOr("message", "").find("Domain 'Observers' does not exist."),
               std::string::npos)
         << reply.records[0].getOr("message", "");
-    EXPECT_EQ(applier.bulkAdded(), 1u);
+    EXPECT_EQ(Probe::bulkAdded(applier), 1u);
     EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
 }
 
@@ -2004,7 +2011,7 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsRollsBackWithItsTra
                                               "query.SUBCLASS=\n",
                                               "class=c\nkey=a\nvalue=1\n"))),
                   "ack");
-        EXPECT_EQ(applier.bulkAdded(), 1u);
+        EXPECT_EQ(Probe::bulkAdded(applier), 1u);
         EXPECT_EQ(code(applier.execute(change("keyvalue", "add",
                                               "query=134\nquery.KCLASS=c\nquery.KKEY=b\n"
                                               "query.SUBCLASS=\n",
@@ -2070,7 +2077,8 @@ TEST_F(CReplicationApplierTest, ADefaultDomainDeletedBeforeAnAddInItsTransaction
                                        std::filesystem::copy_options::overwrite_existing);
             pulsewire::test::FakeBus bus;
             {
-                qel::host::CReplicationApplier applier(&_master, &bus, fromFields);
+                qel::host::CReplicationApplier applier(&_master, &bus);
+                Probe::useFastAdds(applier, fromFields);
                 EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
                 EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
                 EXPECT_EQ(code(applier.execute(c.first)), "ack");
