@@ -177,7 +177,8 @@ void CFbAttachment::detach() {
         return;
     }
     _attachment->detach(_status.get());
-    if (_status.failed())
+    // The engine's own interface stays behind a detach, as its ended statements' do.
+    if (_status.failed() || _direct)
         _attachment->release();
     _attachment = nullptr;
     _status.clear();
