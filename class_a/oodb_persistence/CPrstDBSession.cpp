@@ -56,10 +56,13 @@ void CPrstDBSession::_connectToOodb(bool sharedConnections) {
     _controller->setFacade(_findDatabaseFacade());
     _facade = _controller->facade();
     const std::string name = _controller->databaseName();
-    if (!_facade->initDatabase(name, _databasePath, _schemaVersion, sharedConnections))
+    if (!_facade->initDatabase(name, _databasePath, _schemaVersion, sharedConnections)) {
+        // The facade's own account where it gives one (a server it cannot reach).
+        const std::string why = _facade->lastFailure();
         QEL_THROW(CDBException<12>, "CPrstDBSession::_connectToOodb",
                   CMessage("Unable to initialize database '%1'.") << name,
-                  CMessage("The operation failed."));
+                  why.empty() ? CMessage("The operation failed.") : CMessage("%1") << why);
+    }
     _controller->configureFacade();
 }
 

@@ -5,6 +5,7 @@
 #include "host/db/CFbConnection.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
+#include "host/db/CFbUnreachable.h"
 
 #include <ibase.h>
 
@@ -86,6 +87,14 @@ Firebird::IProvider* providerOf(const CFbConnection& connection) {
                                : CFbClient::instance().provider();
 }
 
+// Throws the failure of an attach or create: CFbUnreachable when the server cannot be reached.
+void checkOpened(CFbStatus& status, const char* method, const CMessage& message) {
+    if (status.saysUnreachable())
+        throwException<CFbUnreachable>(QEL_SITE, "CFbAttachment", method, message,
+                                       CMessage("%1") << status.text());
+    status.check(QEL_SITE, "CFbAttachment", method, message);
+}
+
 // The parameter block holds the password: it goes with the call.
 void wipeBlock(std::vector<unsigned char>& block) {
     volatile unsigned char* bytes = block.data();
@@ -126,8 +135,7 @@ std::unique_ptr<CFbAttachment> CFbAttachment::_attach(const CFbConnection& conne
     wipeBlock(dpb);
     if (unlessMissing && status.saysNoFile())
         return nullptr;
-    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::attach",
-                 CMessage("Cannot open database '%1'.") << path);
+    checkOpened(status, "CFbAttachment::attach", CMessage("Cannot open database '%1'.") << path);
     return std::unique_ptr<CFbAttachment>(
         new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
                           connection.remote()));
@@ -142,8 +150,8 @@ std::unique_ptr<CFbAttachment> CFbAttachment::create(const CFbConnection& connec
     Firebird::IAttachment* attachment = provider->createDatabase(
         status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     wipeBlock(dpb);
-    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::create",
-                 CMessage("Cannot create database '%1'.") << path);
+    checkOpened(status, "CFbAttachment::create",
+                CMessage("Cannot create database '%1'.") << path);
     return std::unique_ptr<CFbAttachment>(
         new CFbAttachment(attachment, path, provider != CFbClient::instance().dispatcher(),
                           connection.remote()));
@@ -169,7 +177,8 @@ void CFbAttachment::detach() {
         return;
     }
     _attachment->detach(_status.get());
-    if (_status.failed())
+    // The engine's own interface stays behind a detach, as its ended statements' do.
+    if (_status.failed() || _direct)
         _attachment->release();
     _attachment = nullptr;
     _status.clear();

@@ -16,6 +16,7 @@
 #include "class_a/standard/qel_text.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
+#include "host/db/CFbOutages.h"
 #include "host/db/CFbResultSet.h"
 #include "host/db/CFbRowLayout.h"
 #include "host/db/CFbStatement.h"
@@ -24,6 +25,7 @@
 #include "host/db/CFbTableRegistry.h"
 #include "host/db/CFbTableStatement.h"
 #include "host/db/CFbTransaction.h"
+#include "host/db/CFbUnreachable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +148,11 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
         return body();
     } catch (CException& e) {
         _checkLost();
-        _report(e);
+        // While the server is away its warning said it all: the caller gets the text.
+        if (_lost)
+            _lastFailure = e.text();
+        else
+            _report(e);
     } catch (std::exception& e) {
         CException wrapped;
         wrapped.setClassName(typeName<decltype(this)>());
@@ -186,21 +192,65 @@ void CFbFacade::_requireOpen(const char* method) {
 namespace {
 
 constexpr std::chrono::milliseconds kFirstRetry{100};
-constexpr std::chrono::milliseconds kLongestRetry{5000};
+constexpr std::chrono::milliseconds kLongestRetry{2000};
 
 } // namespace
 
 void CFbFacade::_checkLost() {
     if (!_connection.remote() || _attachment == nullptr || _attachment->alive())
         return;
-    if (_controller != nullptr)
-        _controller->logger()->log(
-            CException::Warning,
-            CMessage("Lost database '%1'; attaching again.") << _file, 0);
     _dropLost();
     _lost = true;
     _backoff = kFirstRetry;
     _retryAt = std::chrono::steady_clock::now();
+    if (!CFbOutages::isAway(_file)) {
+        // Perhaps only this attachment went stale: the server came back since it was last used.
+        try {
+            _reconnect("CFbFacade::_checkLost");
+            return;
+        } catch (CException&) {
+            // Away: said below, and tried again after the back-off.
+        }
+    }
+    _sayAway();
+}
+
+void CFbFacade::_sayAway() {
+    if (CFbOutages::away(_file) && _controller != nullptr)
+        _controller->logger()->log(CException::Warning,
+                                   CMessage("Lost database '%1'; attaching again.") << _file, 0);
+}
+
+void CFbFacade::_sayBack() {
+    if (CFbOutages::back(_file) && _controller != nullptr)
+        _controller->logger()->log(CException::Info,
+                                   CMessage("Attached again to database '%1'.") << _file, 0);
+}
+
+void CFbFacade::_defer(const std::string& table, const CDBTagSpec& spec) {
+    for (const auto& [name, deferred] : _deferred)
+        if (name == table && deferred.tag() == spec.tag())
+            return;
+    _deferred.emplace_back(table, spec);
+}
+
+void CFbFacade::_openDeferred() {
+    auto deferred = std::move(_deferred);
+    _deferred.clear();
+    for (size_t i = 0; i < deferred.size(); ++i) {
+        try {
+            _open(deferred[i].first, deferred[i].second);
+        } catch (CException& e) {
+            if (!_attachment->alive()) {
+                // Gone again: what is left waits for the next attachment.
+                _deferred.insert(_deferred.end(), deferred.begin() + static_cast<long>(i),
+                                 deferred.end());
+                throw;
+            }
+            // A statement the engine refuses fails where it runs.
+            _report(e);
+        }
+    }
 }
 
 void CFbFacade::_dropLost() {
@@ -239,6 +289,7 @@ void CFbFacade::_reconnect(const char* method) {
             for (auto& [tag, statement] : table->opened)
                 if (!statement->isPositioned())
                     statement->prepare(*_attachment, *_read);
+        _openDeferred();
     } catch (CException&) {
         _dropLost();
         _retryAt = std::chrono::steady_clock::now() + _backoff;
@@ -246,9 +297,7 @@ void CFbFacade::_reconnect(const char* method) {
         throw;
     }
     _lost = false;
-    if (_controller != nullptr)
-        _controller->logger()->log(CException::Info,
-                                   CMessage("Attached again to database '%1'.") << _file, 0);
+    _sayBack();
 }
 
 bool CFbFacade::initDatabase(const std::string& name, const std::string& path, int32_t,
@@ -258,15 +307,27 @@ bool CFbFacade::initDatabase(const std::string& name, const std::string& path, i
         bool created = false;
         _name = name;
         _folder = path;
-        _attachment = CFbDatabase::open(_connection, path, name, created);
         _file = _connection.address(CFbDatabase::fileName(path, name));
+        try {
+            _attachment = CFbDatabase::open(_connection, path, name, created);
+        } catch (CFbUnreachable&) {
+            // Said once for every attachment of the process; the caller names the server.
+            _sayAway();
+            _lastFailure = (CMessage("The database server '%1' cannot be reached.")
+                            << _connection.serverName())
+                               .text();
+            return false;
+        }
         _read = _attachment->begin(CFbAttachment::Access::Read);
+        if (_connection.remote())
+            _sayBack();
         return true;
     });
 }
 
 void CFbFacade::closeDatabase() {
     _lost = false;
+    _deferred.clear();
     _fastSelect.reset();
     _lastSelect.reset();
     if (_work != nullptr)
@@ -358,27 +419,55 @@ CDBTypeStringMap CFbFacade::tableColumns(const std::string& table) {
 
 bool CFbFacade::openStatement(const std::string& table, CDBTagSpecs& specs) {
     return _guard([&] {
-        Table& t = _table(table);
         CDBTagSpec spec = specs.spec();
         if (spec.tag().empty())
             spec.setTag(specs.name());
-        if (t.opened.count(spec.tag()) != 0)
-            return true;
-        const int32_t cursor = CDBStatementText::cursorNumber(
-            spec.cursorNumber(), spec.tableSeqNr(), t.dynamicCounter, t.currentTable);
-        auto statement = std::make_unique<CFbTableStatement>(*t.info, spec, cursor);
-        if (!statement->isPositioned())
-            statement->prepare(*_attachment, _readContext());
-        t.opened.emplace(spec.tag(), std::move(statement));
+        // A statement asked for while the server is away is made with the next attachment:
+        // nothing about it is known to fail yet.
+        if (_attachment == nullptr && _lost) {
+            try {
+                _reconnect("CFbFacade::openStatement");
+            } catch (CException& e) {
+                _lastFailure = e.text();
+                _defer(table, spec);
+                return true;
+            }
+        }
+        try {
+            _open(table, spec);
+        } catch (CException& e) {
+            _checkLost();
+            if (!_lost)
+                throw;
+            _lastFailure = e.text();
+            _defer(table, spec);
+        }
         return true;
     });
 }
 
+void CFbFacade::_open(const std::string& table, const CDBTagSpec& spec) {
+    Table& t = _table(table);
+    if (t.opened.count(spec.tag()) != 0)
+        return;
+    const int32_t cursor = CDBStatementText::cursorNumber(spec.cursorNumber(), spec.tableSeqNr(),
+                                                          t.dynamicCounter, t.currentTable);
+    auto statement = std::make_unique<CFbTableStatement>(*t.info, spec, cursor);
+    if (!statement->isPositioned())
+        statement->prepare(*_attachment, _readContext());
+    t.opened.emplace(spec.tag(), std::move(statement));
+}
+
 bool CFbFacade::isStatementOpen(const std::string& table, const CDBTagSpecs& specs) {
-    return _guard([&] {
-        const Table& t = _table(table);
-        return t.opened.count(specs.spec().tag().empty() ? specs.name() : specs.spec().tag()) != 0;
-    });
+    const std::string tag = specs.spec().tag().empty() ? specs.name() : specs.spec().tag();
+    if (_attachment == nullptr && _lost) {
+        _lastFailure.clear();
+        for (const auto& [name, deferred] : _deferred)
+            if (name == table && deferred.tag() == tag)
+                return true;
+        return false;
+    }
+    return _guard([&] { return _table(table).opened.count(tag) != 0; });
 }
 
 bool CFbFacade::_isPrepared(const std::string& table, const std::string& tag) {

@@ -1,5 +1,6 @@
 // host/db/CFbFacade.h
 #pragma once
+#include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/standard/CStringMap.h"
 #include "host/db/CFbConnection.h"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -38,8 +40,10 @@ class CFbTransaction;
 /// come from the database's own layout. A refusal returns false after the failure was reported
 /// to the calling thread's exception facade; operations without a result throw. A server's
 /// database that stops answering is let go (what was running in it fails) and attached again
-/// at the next call after a back-off that doubles from 100 ms to 5 s while the server stays
-/// away; calls meanwhile fail at once.
+/// at the next call after a back-off that doubles from 100 ms to 2 s while the server stays
+/// away; calls meanwhile fail at once, and statements opened meanwhile are prepared with the
+/// next attachment. The log says once a process that the database is away and once that it
+/// is back (CFbOutages), whichever of the process's facades finds it.
 class CFbFacade : public CIDBFacade {
 public:
 
@@ -124,6 +128,15 @@ private:
     void _dropLost();
     /// Attaches again to the lost database; throws while the server stays away.
     void _reconnect(const char* method);
+    /// Log that the database is away, or back, unless another facade said so.
+    void _sayAway();
+    void _sayBack();
+    /// openStatement's work: the statement of the spec kept in its table, prepared unless
+    /// positioned.
+    void _open(const std::string& table, const CDBTagSpec& spec);
+    /// Keeps a statement opened while the server is away for the next attachment.
+    void _defer(const std::string& table, const CDBTagSpec& spec);
+    void _openDeferred();
 
     Table& _table(const std::string& name);
     /// _table for another table than the call before's.
@@ -202,6 +215,8 @@ private:
     bool _lost = false;
     std::chrono::steady_clock::time_point _retryAt;
     std::chrono::milliseconds _backoff{0};
+    /// The statements opened while the server was away, with their tables.
+    std::vector<std::pair<std::string, CDBTagSpec>> _deferred;
     std::string _lastFailure;
     int32_t _mode = 1;
     int64_t _keyBlock = 1;

@@ -41,11 +41,10 @@ CFbStatement::CFbStatement(Firebird::IStatement* statement, CFbAttachment& attac
 CFbStatement::~CFbStatement() {
     if (CFbClient::stopped())
         return;
-    CFbStatus& status = _attachment.status();
-    _statement->free(status.get());
-    if (status.failed())
-        _statement->release();
-    status.clear();
+    // Released, not freed: the last reference frees the statement through either provider,
+    // where a statement freed through the engine's own leaves its interface and its messages'
+    // metadata behind in the engine's memory, some kilobytes of every statement prepared.
+    _statement->release();
 }
 
 void CFbStatement::_bindFailed(unsigned index) {

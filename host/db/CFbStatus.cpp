@@ -42,6 +42,25 @@ bool conflict(intptr_t code) {
     }
 }
 
+// Failures of the way to a server: it is down, unreachable, or went away mid-call.
+bool unreachable(intptr_t code) {
+    switch (code) {
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_server_shutdown:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Number of vector items that the argument of this kind takes, the kind included.
 size_t argumentWidth(intptr_t kind) {
     return kind == isc_arg_cstring ? 3 : 2;
@@ -97,6 +116,16 @@ bool CFbStatus::saysNoFile() const {
         at += at[0] == isc_arg_cstring ? 3 : 2;
     }
     return open && missing;
+}
+
+bool CFbStatus::saysUnreachable() const {
+    if (!failed())
+        return false;
+    const intptr_t* at = const_cast<Firebird::CheckStatusWrapper&>(_wrapper).getErrors();
+    for (; *at != isc_arg_end; at += argumentWidth(*at))
+        if (at[0] == isc_arg_gds && unreachable(at[1]))
+            return true;
+    return false;
 }
 
 std::string CFbStatus::text() const {

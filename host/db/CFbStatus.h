@@ -28,6 +28,8 @@ public:
     /// Whether the last failure is an open that found no file: the engine's gives the
     /// system's error number, a server's its text.
     bool saysNoFile() const;
+    /// Whether the last failure is the server's: down, unreachable or gone mid-call.
+    bool saysUnreachable() const;
     void clear() { _wrapper.init(); }
     /// Firebird's text of the last failure.
     std::string text() const;

@@ -125,6 +125,21 @@ TEST_F(CPrstDBSessionTest, ARefusedInitialisationThrowsAndKeepsWhatWasStored) {
     EXPECT_EQ(facade->callsOf("setConfiguration").size(), 0u);
 }
 
+TEST_F(CPrstDBSessionTest, ARefusedInitialisationGivesTheFacadesAccountAsItsReason) {
+    _plugin = std::make_unique<TestFacadePlugin>([this] {
+        auto made = std::make_unique<ScriptedFacade>();
+        made->refused.insert("initDatabase");
+        made->failure = "The database server '127.0.0.1/3050' cannot be reached.";
+        facade = made.get();
+        return made;
+    });
+    addPlugin(*_plugin);
+    auto session = meta->createSession();
+    expectFailure<CDBException<12>>([&] { session->open(30, true); },
+                                    "Unable to initialize database 'prst'.",
+                                    "The database server '127.0.0.1/3050' cannot be reached.");
+}
+
 TEST_F(CPrstDBSessionTest, SessionsMadeBeforeOrAfterTheConnectionShareTheControllersFacade) {
     addScriptedPlugin();
     auto first = meta->createSession();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qel::host {
 namespace {
@@ -319,6 +320,36 @@ TEST_F(CFbStatementTest, EndedCursorsBlobsAndTransactionsLeaveNoMemoryBehind) {
     const long before = residentKB();
     rounds(20000);
     EXPECT_LT(residentKB() - before, 2048) << "kB more after 20,000 rounds";
+}
+
+// A console session attaches, prepares the statements of the records it applies, and ends:
+// what its statements and attachment took goes back, however many sessions there were. These
+// sessions prepare twenty statements each on an attachment of their own; 400 of them kept
+// 40 MB while ended statements stayed behind in the engine.
+TEST_F(CFbStatementTest, EndedStatementsAndAttachmentsLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The sanitizer keeps freed memory aside, so the process grows anyway.";
+#endif
+    const std::string file = _db->path();
+    const auto sessions = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto session = CFbAttachment::attach(file);
+            auto read = session->begin(CFbAttachment::Access::Read);
+            std::vector<std::unique_ptr<CFbStatement>> prepared;
+            for (int s = 0; s < 20; ++s)
+                prepared.push_back(session->prepare(
+                    *read, "SELECT PK, S, I, B, D, F, V, C, X, Y, BO, TS, N FROM t WHERE PK = ? AND I <> " +
+                               std::to_string(s),
+                    "select"));
+            prepared.clear();
+            read->commit();
+            session->detach();
+        }
+    };
+    sessions(50);
+    const long before = residentKB();
+    sessions(400);
+    EXPECT_LT(residentKB() - before, 2048) << "kB more after 400 sessions";
 }
 
 } // namespace

@@ -239,3 +239,50 @@ TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
 }
+
+// Every console session that applies a record gives back what its database connections took:
+// after 200 sessions of one record each the host holds within 10 MB of what it held after the
+// first 10, however many came between.
+TEST(QelhostConsoleTransaction, EachSessionGivesBackWhatItsConnectionsTook) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
+#endif
+    constexpr int kSessions = 200;
+    constexpr int kFirst = 10;
+    constexpr uint64_t kBound = 10 << 20;
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    uint64_t first = 0;
+    std::vector<uint64_t> sizes;
+    for (int i = 1; i <= kSessions; ++i) {
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
+        login(peer, setup);
+        const std::string key = "k" + std::to_string(i);
+        ASSERT_EQ(peer.sendCommand(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n")),
+                  qel::CRConsoleClient::Success)
+            << peer.message();
+        peer.close();
+        // The host ends the session once the client is gone: the next one may start before.
+        if (i == kFirst)
+            first = residentBytes(host.pid());
+        if (i % 50 == 0)
+            sizes.push_back(residentBytes(host.pid()));
+    }
+    // The last session's connections are let go once the host reads that it ended.
+    const uint64_t bound = first + kBound;
+    uint64_t last = residentBytes(host.pid());
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         last >= bound && std::chrono::steady_clock::now() < until;
+         last = residentBytes(host.pid()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string grown;
+    for (const uint64_t size : sizes)
+        grown += " " + std::to_string(size >> 10);
+    EXPECT_LT(last, bound) << "after " << kFirst << ": " << (first >> 10) << " KiB, every 50:"
+                           << grown << " KiB";
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
+              Lines{std::to_string(kSessions)});
+}

@@ -192,6 +192,7 @@ public:
         return RecordingFacade::initDatabase(name, path, version, shared) &&
                refused.count("initDatabase") == 0;
     }
+    std::string lastFailure() const override { return failure; }
 
     /// The spec's arguments as "key=value" items joined by ";".
     static std::string arguments(const CDBSelectSpec& spec) {
@@ -212,6 +213,8 @@ public:
 
     std::set<std::string> refused;
     std::set<std::string> refusedStatements;
+    /// What lastFailure tells.
+    std::string failure;
     std::set<std::string> opened;
     std::deque<CDBRecordBatch> batches;
 
