@@ -671,11 +671,11 @@ TEST_F(LeaseQueryHost, AnswersTheStoredPacketsOfTheFieldAsTheRFCsSay) {
     const char* const cm82 = "relay_agent_information=0104636d2d310206001122aabb020903000007";
     const std::vector<int> a = {1, 3, 12, 51, 53, 54, 58, 59, 60, 61, 82, 91, 200, 224, 254};
     const std::vector<int> aAsking = {1, 3, 51, 53, 54, 60, 61, 91, 200, 224, 254};
-    const std::vector<int> pxeAll = {1, 3, 43, 51, 53, 54, 58, 59, 60, 91};
+    const std::vector<int> pxeAll = {1, 3, 43, 51, 53, 54, 58, 59, 60, 61, 91};
     const std::vector<int> pxeAsking = {1, 3, 43, 51, 53, 54, 60, 61, 91};
-    const std::vector<int> cm = {1, 2, 3, 51, 53, 54, 58, 59, 66, 67, 82, 91, 125};
+    const std::vector<int> cm = {1, 2, 3, 51, 53, 54, 58, 59, 61, 66, 67, 82, 91, 125};
     const std::vector<int> cmAsking = {1, 3, 43, 51, 53, 54, 60, 61, 66, 67, 91, 125};
-    const std::vector<int> ov = {1, 3, 6, 12, 15, 51, 53, 54, 58, 59, 91};
+    const std::vector<int> ov = {1, 3, 6, 12, 15, 51, 53, 54, 58, 59, 61, 91};
     const std::vector<int> ovAsking = {1, 3, 6, 15, 51, 53, 54, 61, 91};
     const std::vector<int> only60 = {51, 53, 54, 60, 91};
     const std::vector<int> echo = {3, 51, 53, 54, 82, 91};

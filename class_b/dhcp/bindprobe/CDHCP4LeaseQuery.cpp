@@ -388,8 +388,11 @@ bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const
     for (uint32_t tag : kTimers)
         _addBindingOption(binding, now, tag, history, reply, false);
     auto ack = history.find("request/ack");
-    if (ack == history.end())
+    if (ack == history.end()) {
+        // The binding names its client all the same.
+        _addBindingOption(binding, now, DHO_DHCP_CLIENT_IDENTIFIER, history, reply, false);
         return false;
+    }
     // Every option of the stored acknowledgement that the reply lacks, header fields included:
     // the option filter applies to a request list alone. Its timers are those of the
     // original grant.
@@ -399,6 +402,8 @@ bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const
             continue;
         reply.options()->append(option->clone(_context, nullptr), CTagPath());
     }
+    // A stored acknowledgement without the client identifier: the binding's.
+    _addBindingOption(binding, now, DHO_DHCP_CLIENT_IDENTIFIER, history, reply, false);
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     return true;
 }

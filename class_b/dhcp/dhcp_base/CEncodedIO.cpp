@@ -353,7 +353,9 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             if (!child.isValid())
                 child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) [[unlikely]] {
-                if (!keepsUnknown) {
+                // A top-level option without a definition (a site-specific one of RFC 3942, a
+                // relay's) is kept as its bytes as a container's unknown child is.
+                if (!keepsUnknown && !top) {
                     lost = true;
                     continue;
                 }
@@ -487,8 +489,9 @@ std::string CEncodedIO::childrenText(const Values& values, bool json) {
         const CTagPath path = c.fullTagPath();
         COptionLookupPtr lookup = c.context()->familyProvider()->optionLookup();
         // A child kept without a definition of the catalogue names itself.
-        const bool opaque = COptionFactory::keepsUnknownChildren(c.parent()) &&
-                            lookup->findShared(path, c.definition().vendorID()) == nullptr;
+        const bool opaque =
+            (c.parent() == nullptr || COptionFactory::keepsUnknownChildren(c.parent())) &&
+            lookup->findShared(path, c.definition().vendorID()) == nullptr;
         const COptionAttributesPtr definition =
             opaque ? COptionAttributesPtr() : lookup->locate(path, c.definition().vendorID(), true);
         // A payload kept unread shows as the bytes it holds.
@@ -534,7 +537,7 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
             const auto raw = members.find("value");
             const std::string value = raw == members.end() ? std::string() : raw->second;
             COptionPtr child;
-            if (COptionFactory::keepsUnknownChildren(parent) &&
+            if ((parent == nullptr || COptionFactory::keepsUnknownChildren(parent)) &&
                 path.depth() == prefix.depth() + 1 &&
                 lookup->findShared(path, vendorID) == nullptr) {
                 child = factory->createOpaque(static_cast<int32_t>(path.back()), vendorID, parent);
@@ -563,7 +566,9 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
         if (name.empty())
             continue;
         const uint32_t opaqueTag =
-            COptionFactory::keepsUnknownChildren(parent) ? COptionFactory::opaqueTag(name) : 0;
+            COptionFactory::keepsUnknownChildren(parent) ? COptionFactory::opaqueTag(name)
+            : parent == nullptr ? COptionFactory::opaqueTopTag(name)
+                                : 0;
         CTagPath opaquePath = prefix;
         opaquePath.push_back(opaqueTag);
         COptionPtr child;

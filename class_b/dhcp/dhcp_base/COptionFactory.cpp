@@ -502,13 +502,23 @@ uint32_t COptionFactory::opaqueTag(const std::string& name) {
     return tag > 0 && tag <= 0xFFFF && name == opaqueName(tag) ? tag : 0;
 }
 
+std::string COptionFactory::opaqueTopName(uint32_t tag) { return "option-" + std::to_string(tag); }
+
+uint32_t COptionFactory::opaqueTopTag(const std::string& name) {
+    if (name.compare(0, 7, "option-") != 0)
+        return 0;
+    const uint32_t tag = opaqueTag("sub-" + name);
+    return tag != 0 && name == opaqueTopName(tag) ? tag : 0;
+}
+
 std::shared_ptr<const COptionAttributes>
 COptionFactory::_opaqueDefinition(int32_t tag, const CVendorID& vendorID, COption* container) {
-    CTagPath path = container->fullTagPath();
+    CTagPath path = container != nullptr ? container->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
     auto definition = std::make_shared<COptionAttributes>(path);
     definition->setType(COptionType(COptionType::BYTE_SEQUENCE));
-    definition->setName(opaqueName(static_cast<uint32_t>(tag)));
+    definition->setName(container != nullptr ? opaqueName(static_cast<uint32_t>(tag))
+                                             : opaqueTopName(static_cast<uint32_t>(tag)));
     definition->setVendorID(vendorID);
     return definition;
 }

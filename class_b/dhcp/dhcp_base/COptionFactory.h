@@ -67,8 +67,11 @@ public:
     /// The name of an opaque child of the tag ("sub-option-N"); 0 when the name is none.
     static std::string opaqueName(uint32_t tag);
     static uint32_t opaqueTag(const std::string& name);
-    /// A byte sequence child of the container under a definition of its own, for a tag that
-    /// has none in the catalogue.
+    /// The name of an opaque top-level option of the tag ("option-N"); 0 when the name is none.
+    static std::string opaqueTopName(uint32_t tag);
+    static uint32_t opaqueTopTag(const std::string& name);
+    /// A byte sequence child of the container (null for a top-level option) under a definition
+    /// of its own, for a tag that has none in the catalogue.
     COptionPtr createOpaque(int32_t tag, const CVendorID& vendorID, COption* container);
     /// A byte sequence child of the container (null for a top-level option) holding a payload
     /// that the option's definition cannot read (or an empty list): under a definition of its

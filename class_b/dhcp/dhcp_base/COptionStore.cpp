@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/COptionStore.cpp
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CParseException.h"
@@ -86,15 +88,23 @@ void COptionStore::string(const std::string& text, bool configuration) {
             else
                 optionName = name.substr(_prefix.size());
         }
-        const COptionAttributesPtr definition = lookup->tagPath(optionName, CVendorID::standard);
-        const CTagPath path(definition->tag());
+        // An option kept without a definition names itself by its tag.
+        const uint32_t opaque = COptionFactory::opaqueTopTag(optionName);
+        const bool undefined =
+            opaque != 0 && lookup->findShared(CTagPath(opaque), CVendorID::standard) == nullptr;
+        const COptionAttributesPtr definition =
+            undefined ? COptionAttributesPtr() : lookup->tagPath(optionName, CVendorID::standard);
+        const CTagPath path(undefined ? opaque : definition->tag());
         if (removal || removed.count(name) != 0) {
             erase(path, 0);
             continue;
         }
-        COptionPtr member = factory->createLike(static_cast<int32_t>(definition->tag()),
-                                                CVendorID::standard, definition->type().type(),
-                                                nullptr);
+        COptionPtr member =
+            undefined ? factory->createOpaque(static_cast<int32_t>(opaque), CVendorID::standard,
+                                              nullptr)
+                      : factory->createLike(static_cast<int32_t>(definition->tag()),
+                                            CVendorID::standard, definition->type().type(),
+                                            nullptr);
         member->string(value, input);
         append(member, CTagPath());
     }
@@ -120,9 +130,13 @@ std::string COptionStore::json() const {
             text += ", ";
         first = false;
         const CTagPath path = m.fullTagPath();
-        const COptionAttributesPtr definition = lookup->locate(path, m.definition().vendorID(), true);
+        // An option kept without a definition gives its own type.
+        const bool undefined = lookup->findShared(path, m.definition().vendorID()) == nullptr;
+        const COptionAttributesPtr definition =
+            undefined ? COptionAttributesPtr() : lookup->locate(path, m.definition().vendorID(), true);
+        const COptionAttributes& typed = undefined ? m.definition() : *definition.get();
         text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" + _memberName(m) +
-                "\", \"type\": \"" + definition->type().string() + "\", \"arrayed\": \"" +
+                "\", \"type\": \"" + typed.type().string() + "\", \"arrayed\": \"" +
                 (m.definition().elementAttributes().arrayed() ? "true" : "false") +
                 "\", \"vendorid\": \"" + CVendorID::standard.string() + "\", \"value\": [" +
                 m.json() + "]}";
@@ -162,10 +176,16 @@ void COptionStore::json(const std::string& text) {
                       qel::CMessage("Cannot deserialize option %1 from json format.")
                           << path.string(),
                       qel::CMessage("A top level vendor id must be '0'."));
-        const COptionAttributesPtr definition = lookup->locate(path, CVendorID::standard, true);
-        COptionPtr option = factory->createLike(static_cast<int32_t>(definition->tag()),
-                                                CVendorID::standard, definition->type().type(),
-                                                nullptr);
+        COptionPtr option;
+        if (path.depth() == 1 && lookup->findShared(path, CVendorID::standard) == nullptr &&
+            member("type", "") == COptionType(COptionType::BYTE_SEQUENCE).string()) {
+            option = factory->createOpaque(static_cast<int32_t>(path.back()), CVendorID::standard,
+                                           nullptr);
+        } else {
+            const COptionAttributesPtr definition = lookup->locate(path, CVendorID::standard, true);
+            option = factory->createLike(static_cast<int32_t>(definition->tag()),
+                                         CVendorID::standard, definition->type().type(), nullptr);
+        }
         option->json(value, input);
         append(option, CTagPath());
     }

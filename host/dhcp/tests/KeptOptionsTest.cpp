@@ -6,6 +6,8 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
+#include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/tests/support/CapturedPackets.h"
 #include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
 #include "host/dhcp/tests/support/ShippedContext.h"
@@ -120,6 +122,20 @@ const KeptCase kCases4[] = {
      "defined.)"},
 };
 
+// Packets of the field as a server stores them: each option looked at is kept, and written
+// alone as it came; options without a definition are kept as their bytes under their number.
+const KeptCase kFieldCases4[] = {
+    {"field client a ack", -1, 200, "option-200 = 01-02\n", ""},
+    {"field client a ack", -1, 224, "option-224 = 73-69-74-65\n", ""},
+    {"field client a ack", -1, 254, "option-254 = FE-01\n", ""},
+    {"field client a ack", -1, 82, "relay-agent-information = ", ""},
+    {"field docsis ack", -1, 125, "vivso-suboptions = { cablelabs = ", ""},
+    {"field pxe ack", -1, 43, "vendor-encapsulated-options = 06-01-08-08-07-80-00-01-0A",
+     "Cannot find attributes for vendor class 'PXEClient'. (This vendor class is not "
+     "defined.)"},
+    {"field overload ack", -1, 52, "dhcp-option-overload = 3\n", ""},
+};
+
 const KeptCase kCases6[] = {
     {"docsis relayed solicit", -1, 17,
      "vendor-opts = { enterprise-number = 4491 }, { options = { oro = 32, 33, 34, 37, 38 }, { "
@@ -159,6 +175,8 @@ const KeptCase kCases6[] = {
     {"empty dns and sntp servers", -1, 31, "sntp-servers = \n", ""},
     {"relay-supplied options", 0, 66,
      "rsoo = { erp-local-domain-name = \"example.com\" }, { sub-option-200 = 01-02 }\n", ""},
+    // A relay's relay id (RFC 5460), which the definitions leave out.
+    {"relay id", 0, 53, "option-53 = 00-03-00-01-02-00-00-00-0A-01\n", ""},
 };
 
 /// The read's failure as its text, "" for none.
@@ -192,21 +210,30 @@ std::string line(const COptionPtr& store, const std::string& start) {
     return "(none)";
 }
 
+/// Reads the case's DHCPv4 packet into `packet` and checks what it keeps of the option: the
+/// failure reported, the option written alone as the packet carries it and its line of text.
+/// The option's record in the packet; empty when it has none.
+Bytes readKept4(CDHCP4Packet& packet, const KeptCase& c, const Bytes& in) {
+    packet.setKeepReadFailures(true);
+    packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+    EXPECT_EQ(failure(packet), c.failure);
+    const Bytes record = Area{in.data() + 240, in.data() + in.size(), true}.record(c.tag);
+    if (record.empty())
+        return record;
+    EXPECT_EQ(writtenAlone(packet.options(), c.tag), hex(record));
+    EXPECT_EQ(line(packet.options(), c.text).rfind(c.text, 0), 0u) << line(packet.options(), c.text);
+    return record;
+}
+
 TEST(KeptOptions, EveryOptionOfTheCapturesIsKeptAndWrittenBackAsItCame) {
     const auto context = shipped(4);
     for (const KeptCase& c : kCases4) {
         SCOPED_TRACE(std::string(c.packet) + ", option " + std::to_string(c.tag));
         const Bytes in = packetBytes(packetNamed(kCaptured4, c.packet));
         CDHCP4Packet packet(context.get(), "kept");
-        packet.setKeepReadFailures(true);
-        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
-        EXPECT_EQ(failure(packet), c.failure);
-        EXPECT_EQ(packet.readFailures(), *c.failure == '\0' ? 0u : 1u) << "reported once";
-        const Bytes record = Area{in.data() + 240, in.data() + in.size(), true}.record(c.tag);
+        const Bytes record = readKept4(packet, c, in);
         ASSERT_FALSE(record.empty());
-        EXPECT_EQ(writtenAlone(packet.options(), c.tag), hex(record));
-        EXPECT_EQ(line(packet.options(), c.text).rfind(c.text, 0), 0u)
-            << line(packet.options(), c.text);
+        EXPECT_EQ(packet.readFailures(), *c.failure == '\0' ? 0u : 1u) << "reported once";
 
         // Written by the side that sends it, byte for byte, and read again alike.
         uint64_t length = 0;
@@ -235,6 +262,28 @@ TEST(KeptOptions, EveryOptionOfTheCapturesIsKeptAndWrittenBackAsItCame) {
     }
 }
 
+// A server's write of them leaves out what a server does not send unasked (60, 61) and orders
+// the options as a server does: read back, it writes the same bytes again.
+TEST(KeptOptions, EveryOptionOfTheFieldsPacketsIsKeptAndASecondWriteIsTheFirst) {
+    const auto context = shipped(4);
+    for (const KeptCase& c : kFieldCases4) {
+        SCOPED_TRACE(std::string(c.packet) + ", option " + std::to_string(c.tag));
+        const Bytes in = packetBytes(packetNamed(kCaptured4, c.packet));
+        CDHCP4Packet packet(context.get(), "kept");
+        const Bytes record = readKept4(packet, c, in);
+        ASSERT_FALSE(record.empty());
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsServer(length);
+        const Bytes once(out, out + length);
+        CDHCP4Packet again(context.get(), "again");
+        again.unknownSetFromRaw(once.data(), once.size(), kUnset);
+        EXPECT_EQ(hex(again.serializeAsServer(length), length), hex(once));
+        if (c.tag != 52) {
+            EXPECT_EQ(writtenAlone(again.options(), c.tag), hex(record));
+        }
+    }
+}
+
 TEST(KeptOptions, EveryDHCPv6OptionOfTheCapturesIsKeptInItsLayerAndWrittenBackAsItCame) {
     const auto context = shipped(6);
     for (const KeptCase& c : kCases6) {
@@ -256,9 +305,25 @@ TEST(KeptOptions, EveryDHCPv6OptionOfTheCapturesIsKeptInItsLayerAndWrittenBackAs
         EXPECT_EQ(line(store, c.text).rfind(c.text, 0), 0u) << line(store, c.text);
         // The text and JSON forms of a container give its bytes again, sub-options kept as
         // bytes included.
-        if (c.tag != 23 && c.tag != 31) {
+        COptionFactoryPtr factory = context->familyProvider()->optionFactory();
+        if (context->familyProvider()->optionLookup()->findShared(CTagPath(c.tag),
+                                                                  CVendorID::standard) == nullptr) {
+            // An option without a definition: the store's text and JSON forms give it again.
+            for (const bool json : {false, true}) {
+                SCOPED_TRACE(json ? "json" : "text");
+                // A store of the same label, emptied.
+                COptionPtr again = store->clone(context.get(), nullptr);
+                again->clearValues();
+                auto& copy = dynamic_cast<COptionStore&>(*again.get());
+                auto& from = dynamic_cast<COptionStore&>(*store.get());
+                if (json)
+                    copy.json(from.json());
+                else
+                    copy.string(from.string());
+                EXPECT_EQ(writtenAlone(again, c.tag), hex(record));
+            }
+        } else if (c.tag != 23 && c.tag != 31) {
             COptionPtr option = store->find(CTagPath(c.tag));
-            COptionFactoryPtr factory = context->familyProvider()->optionFactory();
             COptionPtr fromText = factory->createByTag(static_cast<int32_t>(c.tag), CVendorID(0),
                                                        nullptr, true);
             fromText->string(option->string());

@@ -174,8 +174,9 @@ TEST_F(RealClients4, AnswersEveryKindOfQueryWithTheClientAndItsRemainingTime) {
          "10.0.0.6", kDuidFormMac, 500, {"12"}, {"1"}},
         {"by address, nothing stored, asking", {"10.0.0.7", nullptr, nullptr, {51, 58, 59, 1}},
          13, "10.0.0.7", kBareMac, 800, {"58", "59", "91"}, {"1"}},
+        // The binding names its client without a stored packet too.
         {"by address, nothing stored", {"10.0.0.7"}, 13, "10.0.0.7", kBareMac, 800,
-         {"58", "59", "91"}, {"1"}},
+         {"58", "59", "61", "91"}, {"1"}},
         {"by address, expired", {"10.0.0.8", nullptr, nullptr, {51}}, 11, "10.0.0.8", "", -1,
          {}, {"58", "91"}},
         {"by free address of a pool", {"10.0.0.9"}, 11, "10.0.0.9", "", -1, {}, {"91"}},

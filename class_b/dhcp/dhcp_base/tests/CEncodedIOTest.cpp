@@ -57,9 +57,13 @@ TEST_F(Area, ReadsOptionsUpToTheEndOptionAndSkipsPads) {
     EXPECT_EQ(read("03 04 0A 00 00 01 03 04 0A 00 00 02"), "routers = 10.0.0.1, 10.0.0.2\n");
 }
 
-TEST_F(Area, UnknownTagsAreSkippedAndBadChildrenRecordedOnce) {
+// A tag without a definition is kept as its bytes under its number (a site-specific option of
+// RFC 3942, a relay's), and written back where it was; a child that cannot be read is left out
+// and recorded.
+TEST_F(Area, UnknownTagsAreKeptAsBytesAndBadChildrenRecordedOnce) {
     EXPECT_EQ(read("63 02 AA BB 01 03 01 02 03 33 02 00 00 0C 01 41"),
-              "host-name = \"A\"\n");
+              "option-99 = AA-BB\nhost-name = \"A\"\n");
+    EXPECT_EQ(write(), "63 02 AA BB 0C 01 41");
     EXPECT_EQ(skipped, 2u);
     COptionInputContext input(nullptr, store.get());
     const std::vector<uint8_t> area = bytes("01 03 01 02 03");
@@ -339,12 +343,13 @@ protected:
     }
 };
 
+// Tag 0 is no pad in DHCPv6: an option of its own, without a definition, kept as its bytes.
 TEST_F(AreaV6, TagZeroIsNoPadAndTagsRepeatAsSeparateOptions) {
     EXPECT_EQ(read("00 00 00 00 00 0E 00 00 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 "
                    "00 01 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 02"),
-              "rapid-commit = \ndns-servers = 2001:db8::1\ndns-servers = 2001:db8::2\n");
-    EXPECT_EQ(write(), "00 0E 00 00 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01 "
-                       "00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 02");
+              "option-0 = \nrapid-commit = \ndns-servers = 2001:db8::1\ndns-servers = 2001:db8::2\n");
+    EXPECT_EQ(write(), "00 00 00 00 00 0E 00 00 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 "
+                       "00 00 01 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 02");
 }
 
 } // namespace
