@@ -451,20 +451,21 @@ void CReplicationApplier::_hold(const Change& change) {
     const std::string key = std::to_string(reinterpret_cast<uintptr_t>(_controller)) + "\n" +
                             std::to_string(_eventFamily(change)) + "\n" + change.recordClass +
                             "\n" + change.query.string();
-    std::string object = change.recordClass;
-    for (const auto& [name, value] : change.query)
-        object += (object.size() == change.recordClass.size() ? " " : ", ") + name + "=" + value;
     CMasterController* controller = _controller;
     const CReplicationObjectLocks::Result held = CReplicationObjectLocks::instance().hold(
-        key, this, kHoldWait, _sessionName, object,
-        [controller](const CReplicationObjectLocks::Holder& holder) {
+        key, this, kHoldWait, _sessionName,
+        [controller, &change](const CReplicationObjectLocks::Holder& holder) {
             // Logged on this host, whose session holds it: the waiting one is another of its
-            // sessions.
+            // sessions. The object is the one this change names.
+            std::string object = change.recordClass;
+            for (const auto& [name, value] : change.query)
+                object +=
+                    (object.size() == change.recordClass.size() ? " " : ", ") + name + "=" + value;
             CControllerReport::log(
                 controller, CException::Info,
                 CMessage("Console session %1 holds %2 in its open transaction since %3; another "
                          "session waits for it.")
-                    << holder.session << holder.object
+                    << holder.session << object
                     << CTimeT(std::chrono::duration_cast<std::chrono::seconds>(
                                   holder.since.time_since_epoch())
                                   .count())

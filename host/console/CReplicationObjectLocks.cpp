@@ -38,14 +38,15 @@ CReplicationObjectLocks::Owner CReplicationObjectLocks::_youngestOfCircle(Owner 
 
 CReplicationObjectLocks::Result
 CReplicationObjectLocks::hold(const std::string& key, Owner owner, std::chrono::milliseconds wait,
-                              const std::string& session, const std::string& object,
-                              const Notice& notice) {
+                              const std::string& session, const Notice& notice) {
     const uint64_t id = std::hash<std::string>{}(key);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock<std::mutex> guard(_lock);
     OwnerState& own = _owners[owner];
-    if (own.age == 0)
+    if (own.age == 0) {
         own.age = ++_ages;
+        own.session = session;
+    }
     for (;;) {
         if (_refused.erase(owner) != 0) {
             _waiting.erase(owner);
@@ -55,7 +56,7 @@ CReplicationObjectLocks::hold(const std::string& key, Owner owner, std::chrono::
         if (found == _holders.end()) {
             Hold& taken = _holders[id];
             taken.owner = owner;
-            taken.holder = {session, object, Clock::now()};
+            taken.since = Clock::now();
             _owners[owner].objects.push_back(id);
             _waiting.erase(owner);
             return Result::Held;
@@ -81,7 +82,7 @@ CReplicationObjectLocks::hold(const std::string& key, Owner owner, std::chrono::
                 holding.noticed = true;
                 holding.lastNotice = now;
                 found->second.told = true;
-                tell = found->second.holder;
+                tell = Holder{holding.session, found->second.since};
             }
         }
         _waiting[owner] = id;

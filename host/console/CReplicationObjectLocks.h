@@ -38,12 +38,10 @@ public:
 
     enum class Result { Held, Busy, Deadlock };
 
-    /// Who holds an object, for the notice of a hold that makes another owner wait.
+    /// Who holds the object another owner waits for, and since when.
     struct Holder {
         /// The holding owner's session, as it named itself.
         std::string session;
-        /// The object, as the holder named it.
-        std::string object;
         Clock::time_point since;
     };
     /// Called, without the lock, when an owner starts waiting for a hold not told of before,
@@ -57,22 +55,22 @@ public:
     /// Holds the object for the owner, which may hold it already; waits while another owner
     /// holds it, at most `wait`: Busy when the other still holds it, Deadlock when the wait
     /// closes a circle of owners waiting for each other and this owner began holding last.
-    /// `session` and `object` name the owner and the object for the notice.
+    /// `session` names the owner in the notices of its holds (as its first hold named it).
     Result hold(const std::string& key, Owner owner, std::chrono::milliseconds wait,
-                const std::string& session = std::string(),
-                const std::string& object = std::string(), const Notice& notice = Notice());
+                const std::string& session = std::string(), const Notice& notice = Notice());
     /// Lets go of every object the owner holds.
     void release(Owner owner);
 
 private:
     struct Hold {
         Owner owner = nullptr;
-        Holder holder;
+        Clock::time_point since;
         bool told = false;
     };
     struct OwnerState {
         /// When it began holding, in the order of all owners.
         uint64_t age = 0;
+        std::string session;
         std::vector<uint64_t> objects;
         Clock::time_point lastNotice{};
         bool noticed = false;

@@ -1304,28 +1304,27 @@ TEST_F(CReplicationApplierTest, TransactionsTakingTwoObjectsInOppositeOrdersBoth
               (std::vector<std::string>{"x1|other", "x2|other", "y1|other", "y2|other"}));
 }
 
-// A hold that makes another owner wait is told once, with the holder's session, the object and
-// when it was taken; a holder's further holds wait a minute before they are told.
+// A hold that makes another owner wait is told once, with the holder's session and when the
+// object was taken; a holder's further holds wait a minute before they are told.
 TEST(CReplicationObjectLocks, AHoldThatMakesAnotherWaitIsToldOnceAMinute) {
     auto& locks = qel::host::CReplicationObjectLocks::instance();
     using Result = qel::host::CReplicationObjectLocks::Result;
     int holder = 0;
     int waiter = 0;
     const auto before = qel::host::CReplicationObjectLocks::Clock::now();
-    ASSERT_EQ(locks.hold("notice-a", &holder, std::chrono::milliseconds(0), "session H", "a"),
+    ASSERT_EQ(locks.hold("notice-a", &holder, std::chrono::milliseconds(0), "session H"),
               Result::Held);
-    ASSERT_EQ(locks.hold("notice-b", &holder, std::chrono::milliseconds(0), "session H", "b"),
+    ASSERT_EQ(locks.hold("notice-b", &holder, std::chrono::milliseconds(0), "session H"),
               Result::Held);
     std::vector<qel::host::CReplicationObjectLocks::Holder> told;
     const auto notice = [&](const qel::host::CReplicationObjectLocks::Holder& h) {
         told.push_back(h);
     };
     for (const char* key : {"notice-a", "notice-a", "notice-b"})
-        EXPECT_EQ(locks.hold(key, &waiter, std::chrono::milliseconds(1), "session W", "?", notice),
+        EXPECT_EQ(locks.hold(key, &waiter, std::chrono::milliseconds(1), "session W", notice),
                   Result::Busy);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].session, "session H");
-    EXPECT_EQ(told[0].object, "a");
     EXPECT_GE(told[0].since, before);
     EXPECT_LE(told[0].since, qel::host::CReplicationObjectLocks::Clock::now());
     locks.release(&waiter);
