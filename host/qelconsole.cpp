@@ -116,7 +116,9 @@ bool parse(int argc, char** argv, Options& options) {
                              : arg == "--query"       ? &options.query
                              : arg == "--timeout"     ? &options.timeout
                                                       : nullptr;
-        if (value != nullptr && value->empty() && i + 1 < argc && argv[i + 1][0] != '\0')
+        // One time-out; the other options take their last value.
+        const bool repeated = value == &options.timeout && !value->empty();
+        if (value != nullptr && !repeated && i + 1 < argc && argv[i + 1][0] != '\0')
             *value = argv[++i];
         else if (value == nullptr && options.server.empty() && !arg.empty() && arg[0] != '-')
             options.server = arg;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -255,9 +256,13 @@ TEST(Qelconsole, PrintsItsUsageAndVersion) {
     const qel::test::CommandOutput hosts =
         qel::test::runCommand(buildFolder() + "/host/qelhost --version 2>&1");
     EXPECT_EQ(WEXITSTATUS(version.status), 0);
-    ASSERT_EQ(hosts.text.rfind("qelhost ", 0), 0u) << hosts.text;
-    // The same version and commit.
-    EXPECT_EQ(version.text, "qelconsole " + hosts.text.substr(8)) << version.text;
+    // qelhost's form and version; the commit is the one the build read when it made each.
+    const std::string form = R"( (\S+) \(commit ([0-9a-f]{40}(-modified)?|unknown)\)\n)";
+    std::smatch console, host;
+    ASSERT_TRUE(std::regex_match(version.text, console, std::regex("qelconsole" + form)))
+        << version.text;
+    ASSERT_TRUE(std::regex_match(hosts.text, host, std::regex("qelhost" + form))) << hosts.text;
+    EXPECT_EQ(console[1].str(), host[1].str());
 }
 
 // A query sent before the host listens is sent again each second: the host that starts during
