@@ -69,8 +69,13 @@ public:
     CExpEval* expressionContext() override { return nullptr; }
     void beforeConfigRead() override {}
     ConfigNamesPtr configNames() override { return _namesPointer; }
+    /// The storage folder with its links resolved once the configuration is read, so that a
+    /// link changed later moves nothing.
     std::string storagePath() override;
     std::string databasePath() override;
+
+    /// Loads the library from the descriptor it was checked by (CHostFolders::openFile).
+    void* openPluginLibrary(const std::string& path, std::string& error) override;
 
     CHostConfig& settings() { return _config; }
     CHostLogger& hostLogger() { return _hostLogger; }
@@ -84,6 +89,8 @@ private:
     /// Logs every key the file sets twice, with both lines, then the unknown keys; once.
     void _reportKeys();
     void _checkFolders(CHostChecks& checks);
+    /// "system.db.server_user": the user of a database server on this machine, or empty.
+    std::string _serverUser();
     /// The plug-in libraries of "system.plugins", each folder's "*.so" in name order, as the
     /// loader takes them; nothing logged.
     std::vector<std::string> _pluginLibraries();
@@ -99,6 +106,8 @@ private:
     CHostLogger _hostLogger;
     CILogger* _logger;
     bool _storageChecked = false;
+    std::string _storageReal;
+    std::vector<std::string> _held;
     bool _databaseChecked = false;
     bool _mayMake = true;
     bool _checkOnly = false;
