@@ -32,6 +32,10 @@ void CHostSignals::ignoreOthers() {
     sigemptyset(&ignore.sa_mask);
     for (int number : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM})
         ::sigaction(number, &ignore, nullptr);
+    sigset_t reopen;
+    sigemptyset(&reopen);
+    sigaddset(&reopen, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &reopen, nullptr);
 }
 
 CHostSignals::CHostSignals() {

@@ -3,11 +3,14 @@
 // so, SIGPIPE, SIGUSR1, SIGUSR2 and SIGALRM change nothing, while it serves and during its
 // start-up; a standard error whose reader went away does not end it.
 #include "host/tests/HostTestSupport.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -131,6 +134,23 @@ TEST_F(QelhostSignals, StopOnlyOnSigintAndSigtermAndReopenTheLogOnSighup) {
 
 // "qelhost ... 2>&1 | head -c 2000": the reader of standard error goes away, and the host goes
 // on, its log file whole.
+// A log rotation's SIGHUP may come as the host starts: from the moment its own code runs (the
+// loader done, before any library's initialisers) it is held for the reopen, never the end of
+// the process (exit 129). The loader's own first milliseconds come before any code of it.
+TEST_F(QelhostSignals, ASighupInTheFirstMillisecondsDoesNotEndTheHost) {
+    for (int ms = 10; ms <= 20; ms += 2) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        HostProcess host({"--config", config, "--plugins", folder.file("none")});
+        // The time after the start is what the case is about.
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(ms * qel::test::timeFactor()));
+        host.signal(SIGHUP);
+        ASSERT_TRUE(host.readUntil(kServing)) << host.output();
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.wait(), 0) << host.output();
+    }
+}
+
 TEST_F(QelhostSignals, AStandardErrorWhoseReaderWentAwayDoesNotEndTheHost) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
