@@ -117,6 +117,8 @@ TEST(QelhostServerUser, ChecksTheDatabaseFolderAsTheServersAndTheServerWritesIt)
         ASSERT_EQ(::chown(db.c_str(), owner, owner), 0);
         ASSERT_EQ(::chmod(db.c_str(), c.mode), 0);
         const std::string storage = at + "/storage";
+        fs::create_directory(storage);
+        ::chmod(storage.c_str(), 0700);
         std::string settings = "system.storage.path=" + storage + "\nsystem.db.path=" + db +
                                "\nsystem.db.name=leases\nsystem.log.levels=error,warning,info\n";
         if (c.onServer)
