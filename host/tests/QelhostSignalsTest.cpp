@@ -3,7 +3,6 @@
 // so, SIGPIPE, SIGUSR1, SIGUSR2 and SIGALRM change nothing, while it serves and during its
 // start-up; a standard error whose reader went away does not end it.
 #include "host/tests/HostTestSupport.h"
-#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <csignal>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -134,16 +134,25 @@ TEST_F(QelhostSignals, StopOnlyOnSigintAndSigtermAndReopenTheLogOnSighup) {
 
 // "qelhost ... 2>&1 | head -c 2000": the reader of standard error goes away, and the host goes
 // on, its log file whole.
+// Whether the process ignores the signal now, as /proc tells; false once it is gone.
+bool ignores(pid_t pid, int number) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+    return false;
+}
+
 // A log rotation's SIGHUP may come as the host starts: from the moment its own code runs (the
-// loader done, before any library's initialisers) it is held for the reopen, never the end of
-// the process (exit 129). The loader's own first milliseconds come before any code of it.
+// loader done, before any library's initialisers and before it ignores SIGPIPE) it is held for
+// the reopen, never the end of the process (exit 129). Sent the moment SIGPIPE is ignored.
 TEST_F(QelhostSignals, ASighupInTheFirstMillisecondsDoesNotEndTheHost) {
-    for (int ms = 10; ms <= 20; ms += 2) {
-        SCOPED_TRACE(std::to_string(ms) + " ms");
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
         HostProcess host({"--config", config, "--plugins", folder.file("none")});
-        // The time after the start is what the case is about.
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(ms * qel::test::timeFactor()));
+        while (!ignores(host.pid(), SIGPIPE) && ::kill(host.pid(), 0) == 0)
+            std::this_thread::yield();
         host.signal(SIGHUP);
         ASSERT_TRUE(host.readUntil(kServing)) << host.output();
         host.signal(SIGTERM);
