@@ -8,10 +8,12 @@
 #include "host/CHostFolders.h"
 #include "host/CHostSettings.h"
 #include "class_a/standard/CStat.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Files.h"
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +27,10 @@ CHostController::CHostController(const std::string& configFile)
     _bus.setController(this);
 }
 
-CHostController::~CHostController() = default;
+CHostController::~CHostController() {
+    for (const std::string& path : _held)
+        CHostFolders::release(path);
+}
 
 namespace {
 
@@ -82,6 +87,13 @@ int CHostController::start() {
     // Nothing was made before here; from now on the folders are made as they are asked for.
     _saveMerge();
     storagePath();
+    // The log file is opened, and reopened, in the folder checked now.
+    const std::string log = _hostLogger.configuredFile();
+    if (!log.empty()) {
+        const std::string folder = CHostFolders::folderOf(log);
+        CHostFolders::hold("log folder", folder);
+        _held.push_back(folder);
+    }
     logger()->open();
     _reportKeys();
     loadPlugins(config());
@@ -126,15 +138,24 @@ void CHostController::runChecks(CHostChecks& checks) {
     _filesFit = false;
     try {
         init();
-        // Nothing else can be checked without the file.
-        if (!checks.run([this] { readConfig(config()); }))
+        // Nothing else can be checked without the file, nor read from one that another user
+        // may have written.
+        if (!checks.run([this] {
+                CHostFolders::checkFile("configuration file", _config.fileName());
+                readConfig(config());
+            }))
             return;
+        // Resolved once: a link changed later moves nothing.
+        _storageReal.clear();
+        _storageReal = CHostFolders::realPath(CMasterController::storagePath());
         checks.run([this] {
             // A storage folder that cannot be looked into is the folder check's to name.
             const std::string merge = storagePath() + "/" + CConfig::mergeFileName();
             struct stat status {};
             _merged = ::lstat(merge.c_str(), &status) == 0 &&
                       CHostFolders::checkEntry("merge file", merge, false, true);
+            if (_merged && CHostFolders::check("storage folder", storagePath()))
+                CHostFolders::checkFile("merge file", merge);
             // Applied to the settings read now; saved once every check has passed.
             if (_merged)
                 config()->merge(storagePath());
@@ -176,8 +197,28 @@ void CHostController::_checkFolders(CHostChecks& checks) {
     using Names = CConfigNames;
     const std::string storage = storagePath();
     const std::string database = databasePath();
-    checks.run([&] { CHostFolders::check("storage folder", storage); });
-    if (database != storage)
+    // Named as configured; its links are resolved in storage.
+    checks.run([&] { CHostFolders::check("storage folder", CMasterController::storagePath()); });
+    // A database server on this machine writes its folder as its own user.
+    const std::string serverUser = _serverUser();
+    if (!serverUser.empty())
+        checks.run([&] {
+            if (config()->getOr(Names::keySystemDbHostname(), "").empty())
+                QEL_THROW_STATIC(CException, "CHostController::runChecks",
+                                 CMessage("Cannot read setting '%1'.")
+                                     << Names::keySystemDbServerUser(),
+                                 CMessage("It names the user of a database server, and '%1' "
+                                          "names none.")
+                                     << Names::keySystemDbHostname());
+            if (database == storage)
+                QEL_THROW_STATIC(CException, "CHostController::runChecks",
+                                 CMessage("Cannot use the database folder '%1'.") << database,
+                                 CMessage("It is the storage folder, which is the host's; the "
+                                          "database server's folder is one of its own ('%1').")
+                                     << Names::keySystemDbPath());
+            CHostFolders::checkServerFolder("database folder", database, serverUser);
+        });
+    else if (database != storage)
         checks.run([&] { CHostFolders::check("database folder", database); });
     // Folders the host does not make: they must be there.
     const std::string keys = config()->getOr(Names::keyRconsolePrivateKeyPath(), "");
@@ -381,21 +422,47 @@ void CHostController::_reportUnknownKeys(CHostChecks* checks) {
 }
 
 std::string CHostController::storagePath() {
-    const std::string path = CMasterController::storagePath();
+    const std::string path =
+        _storageReal.empty() ? CMasterController::storagePath() : _storageReal;
     if (!_storageChecked && !path.empty() && _mayMake) {
         _storageChecked = true;
         CHostFolders::make("storage folder", path);
+        _held.push_back(path);
     }
     return path;
 }
 
+std::string CHostController::_serverUser() {
+    return config()->getOr(CConfigNames::keySystemDbServerUser(), "");
+}
+
 std::string CHostController::databasePath() {
     const std::string path = CMasterController::databasePath();
+    // The database server's folder is the server's to make.
+    if (!_databaseChecked && !path.empty() && _mayMake && !_serverUser().empty())
+        _databaseChecked = true;
     if (!_databaseChecked && !path.empty() && _mayMake) {
         _databaseChecked = true;
         CHostFolders::make("database folder", path);
+        _held.push_back(path);
     }
     return path;
+}
+
+void* CHostController::openPluginLibrary(const std::string& path, std::string& error) {
+    int fd = -1;
+    try {
+        fd = CHostFolders::openFile("plugin library", path);
+    } catch (CException& e) {
+        // The loader's own text for a file that is not there.
+        error = e.errorCode() == ENOENT
+                    ? path + ": cannot open shared object file: No such file or directory"
+                    : e.text();
+        return nullptr;
+    }
+    void* library = platform::openLibraryFrom(fd, path, error);
+    ::close(fd);
+    return library;
 }
 
 void CHostController::setLogger(CILogger* logger) {

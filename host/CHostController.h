@@ -69,8 +69,13 @@ public:
     CExpEval* expressionContext() override { return nullptr; }
     void beforeConfigRead() override {}
     ConfigNamesPtr configNames() override { return _namesPointer; }
+    /// The storage folder with its links resolved once the configuration is read, so that a
+    /// link changed later moves nothing.
     std::string storagePath() override;
     std::string databasePath() override;
+
+    /// Loads the library from the descriptor it was checked by (CHostFolders::openFile).
+    void* openPluginLibrary(const std::string& path, std::string& error) override;
 
     CHostConfig& settings() { return _config; }
     CHostLogger& hostLogger() { return _hostLogger; }
@@ -85,6 +90,8 @@ private:
     /// the checks of "--check", each unknown key is one of their problems.
     void _reportKeys(CHostChecks* checks = nullptr);
     void _checkFolders(CHostChecks& checks);
+    /// "system.db.server_user": the user of a database server on this machine, or empty.
+    std::string _serverUser();
     /// The plug-in libraries of "system.plugins", each folder's "*.so" in name order, as the
     /// loader takes them; nothing logged.
     std::vector<std::string> _pluginLibraries();
@@ -100,6 +107,8 @@ private:
     CHostLogger _hostLogger;
     CILogger* _logger;
     bool _storageChecked = false;
+    std::string _storageReal;
+    std::vector<std::string> _held;
     bool _databaseChecked = false;
     bool _mayMake = true;
     bool _checkOnly = false;

@@ -98,6 +98,20 @@ void CHostPassword::check(const std::string& password) {
         refuse(CMessage("The password repeats its first %1 bytes %2 times: the console's cipher "
                         "repeats its key, so those %1 bytes alone would log in as well.")
                << static_cast<uint64_t>(period) << static_cast<uint64_t>(password.size() / period));
+    // The cipher repeats its key over its schedule's bytes: a shorter password whose
+    // repetition gives those same bytes is the same key.
+    const size_t size = password.size();
+    for (size_t shorter = 1; shorter < size; ++shorter) {
+        bool same = true;
+        for (size_t i = 0; i < CBlowfish::kScheduleBytes && same; ++i)
+            same = password[i % size] == password[i % shorter];
+        if (same)
+            refuse(CMessage("The console's cipher repeats its key over %1 bytes, and the first "
+                            "%2 bytes of the password, repeated so, give the same %1 bytes: "
+                            "they alone would log in as well.")
+                   << static_cast<uint64_t>(CBlowfish::kScheduleBytes)
+                   << static_cast<uint64_t>(shorter));
+    }
 }
 
 std::string CHostPassword::stored(CHostController& controller, const std::string& password) {

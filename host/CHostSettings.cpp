@@ -12,6 +12,8 @@
 #include "class_a/standard/CQuotedText.h"
 #include "class_a/standard/qel_text.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +50,8 @@ enum class Kind {
     sources,
     options,
     pageSize,
+    locales,
+    folder,
 };
 
 struct Setting {
@@ -73,6 +77,8 @@ const Setting kSettings[] = {
     {CConfigNames::keySystemDbCacheBuffers(), Kind::number, CDatabaseSettings::kLeastCacheBuffers,
      CDatabaseSettings::kMostCacheBuffers, true},
     {"system.log.levels", Kind::logLevels},
+    {"system.msg.locale", Kind::locales, 0, 0, true},
+    {"system.priv.chroot_path", Kind::folder, 0, 0, true},
     // Seconds between two samples of the counters.
     {"stats.sample_rate", Kind::number, 1, 86400},
     {"system.core_dumps", Kind::boolean},
@@ -172,6 +178,36 @@ bool everyItem(const std::string& text, Check check) {
     return !list.empty();
 }
 
+// Each item of the comma list, blanks trimmed, none empty (no comma too many).
+template <typename Check>
+bool everyItemStrict(const std::string& text, Check check) {
+    std::vector<std::string> items;
+    for (size_t at = 0;;) {
+        const size_t comma = text.find(',', at);
+        items.push_back(text.substr(at, comma == std::string::npos ? comma : comma - at));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    for (std::string& item : items) {
+        qel_text::trimLeftAny(item, " \t");
+        qel_text::trimRightAny(item, " \t");
+        if (item.empty() || !check(item))
+            return false;
+    }
+    return !items.empty();
+}
+
+constexpr size_t kMostLocaleBytes = 64;
+constexpr size_t kMostLocales = 16;
+
+// "en_US", "de_DE.UTF-8@euro": a locale name, never a path.
+bool isLocaleName(const std::string& text) {
+    return !text.empty() && text.size() <= kMostLocaleBytes &&
+           text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                  "0123456789_.@-") == std::string::npos;
+}
+
 bool isLevelList(const std::string& text) {
     return everyItem(text, [](const std::string& item) {
         for (const char* name : {"error", "warning", "info", "audit", "debug", "verbose", "all", "*"})
@@ -239,8 +275,23 @@ std::optional<CMessage> refusal(const Setting& setting, int32_t family, const st
         if (!value.empty() && value.find('/') == std::string::npos)
             return std::nullopt;
         return CMessage("Value %1 is not a file name.") << shown;
+    case Kind::locales:
+        if (value.size() <= kMostLocales * (kMostLocaleBytes + 1) &&
+            everyItemStrict(value, isLocaleName))
+            return std::nullopt;
+        return CMessage("Value %1 is not a comma list of at most %2 locale names (language_"
+                        "territory, as en_US) of at most %3 bytes each.")
+               << shown << static_cast<uint32_t>(kMostLocales)
+               << static_cast<uint32_t>(kMostLocaleBytes);
+    case Kind::folder: {
+        struct stat status {};
+        if (!value.empty() && value[0] == '/' && ::stat(value.c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode))
+            return std::nullopt;
+        return CMessage("Value %1 is not the absolute path of a folder that exists.") << shown;
+    }
     case Kind::sources:
-        if (everyItem(value, isAddress))
+        if (everyItemStrict(value, isAddress))
             return std::nullopt;
         return CMessage("Value %1 is not a comma list of addresses.") << shown;
     case Kind::options:

@@ -27,6 +27,11 @@ sigset_t stopSignals() {
 } // namespace
 
 void CHostSignals::ignoreOthers() {
+    // First, so that whoever sees the others ignored knows SIGHUP held.
+    sigset_t reopen;
+    sigemptyset(&reopen);
+    sigaddset(&reopen, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &reopen, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

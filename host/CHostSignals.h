@@ -26,7 +26,9 @@ public:
     CHostSignals& operator=(const CHostSignals&) = delete;
 
     /// Ignores SIGPIPE (a write to a closed pipe or socket then fails with EPIPE instead of
-    /// ending the process), SIGUSR1, SIGUSR2 and SIGALRM, which would end it otherwise.
+    /// ending the process), SIGUSR1, SIGUSR2 and SIGALRM, which would end it otherwise, and
+    /// holds SIGHUP back (blocked) until an instance takes it, so that a log rotation's signal
+    /// in the first moments of the process does not end it.
     static void ignoreOthers();
     void setStartupHook(StartupHook hook);
     void setReopenHook(ReopenHook hook);

@@ -108,6 +108,7 @@ int printStoredPassword(const Options& options) {
         controller.settings().setOverride("system.plugins", options.plugins);
     try {
         controller.init();
+        qel::host::CHostFolders::checkFile("configuration file", options.config);
         controller.readConfig(controller.config());
         controller.setFoldersMayBeMade(false);
         qel::host::CHostFolders::check("storage folder", controller.storagePath());
@@ -283,6 +284,15 @@ int serve(qel::host::CHostController& controller, const Options& options,
     info(controller, qel::CMessage("Stopped."));
     return 0;
 }
+
+// Before any library's initialisers, which take the first milliseconds of the process: a
+// SIGHUP then would end it. The program's pre-initialisers run first, once the loader is done.
+void holdSignalsEarly(int, char**, char**) {
+    qel::host::CHostSignals::ignoreOthers();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kHoldSignalsEarly)(int, char**,
+                                                                             char**) =
+    &holdSignalsEarly;
 
 } // namespace
 

@@ -112,6 +112,9 @@ CConfigNames::CConfigNames() : _names(false) {
                                            "database should use (if supported by the database).");
     _set(keySystemDbSecondaryFilesMaxSize(),
          "int - The maximum size of secondary files (if supported by the database).");
+    _set(keySystemDbServerUser(),
+         "string - The local user a database server on this machine runs as; the database "
+         "folder is then that user's, private to it, rather than the host's.");
     _set("system.core_dumps", "boolean - When true, the process may leave a core dump, which "
                               "holds its secrets; false (the default) marks it not dumpable.");
     _set(keyIpv6Enable(), "boolean - When true, the server's general communication subsystems will "

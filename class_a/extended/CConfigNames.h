@@ -73,6 +73,7 @@ public:
     static const char* keySystemDbName() { return "system.db.name"; }
     static const char* keySystemDbSyncQueries() { return "system.db.sync_queries"; }
     static const char* keySystemDbHostname() { return "system.db.hostname"; }
+    static const char* keySystemDbServerUser() { return "system.db.server_user"; }
     static const char* keySystemDbCacheBuffers() { return "system.db.cache_buffers"; }
     static const char* keySystemDbUser() { return "system.db.user"; }
     static const char* keySystemDbPassword() { return "system.db.password"; }

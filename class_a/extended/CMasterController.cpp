@@ -450,7 +450,7 @@ CPlugin* CMasterController::loadPlugin(std::string entry) {
     // A bare name would make the loader search the system's library folders.
     const std::string path = entry.find('/') == std::string::npos ? "./" + entry : entry;
     std::string error;
-    void* library = qel::platform::openLibrary(path, error);
+    void* library = openPluginLibrary(path, error);
     if (library == nullptr) {
         if (!error.empty())
             _log(CException::Error, CMessage("Failed to load plugin '%1' with error '%2'.")
@@ -493,6 +493,10 @@ CPlugin* CMasterController::loadPlugin(std::string entry) {
     plugin->setController(this);
     plugin->setModule(library);
     return plugin;
+}
+
+void* CMasterController::openPluginLibrary(const std::string& path, std::string& error) {
+    return qel::platform::openLibrary(path, error);
 }
 
 std::string CMasterController::caughtText() {

@@ -140,6 +140,9 @@ public:
     void loadPlugins(ConfigPtr config);
     std::string expandPluginList(std::string list);
     CPlugin* loadPlugin(std::string entry);
+    /// Opens a plug-in's library by its path; a host may open it from what it checked. Null
+    /// on failure, error then the loader's text (empty when it gives none).
+    virtual void* openPluginLibrary(const std::string& path, std::string& error);
     void initializePlugins(PluginList& loadPass);
     bool _requirementsMet(std::string required, const PluginList& list);
     PluginList _findPlugins(std::string name, const PluginList& list);

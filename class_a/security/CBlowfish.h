@@ -18,6 +18,9 @@ public:
 
     /// Bytes of key that the schedule uses; longer keys are cut.
     static constexpr uint64_t kMaxKeyLength = 56;
+    /// Bytes of subkeys the key is repeated over (18 words): two keys whose repetitions agree
+    /// on them are one key.
+    static constexpr uint64_t kScheduleBytes = 72;
     /// Size of the key files the framework creates.
     static constexpr uint64_t kKeyFileSize = 1024;
 

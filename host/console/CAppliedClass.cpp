@@ -261,6 +261,22 @@ void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CS
                                         Object& object) {
     const std::string written = object.text();
     const CStringMap kept(written);
+    // A field whose text differs on every setting (a salted hash of "pass") says nothing of
+    // the others: the texts are compared without it.
+    object.setText(fields.string());
+    CStringMap stable(object.text());
+    for (const auto& [key, value] : kept)
+        if (!stable.exists(key) || stable.get(key) != value)
+            stable.erase(key);
+    const auto stableText = [&stable](const std::string& text) {
+        CStringMap map(text);
+        CStringMap part;
+        for (const auto& [key, value] : map)
+            if (stable.exists(key))
+                part.set(key, value);
+        return part.string();
+    };
+    const std::string compared = stableText(written);
     for (const auto& [key, value] : fields) {
         if (kept.exists(key) || key == "domains+" || key == "domains-")
             continue;
@@ -269,7 +285,7 @@ void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CS
         bool same = false;
         try {
             object.setText(without.string());
-            same = object.text() == written;
+            same = stableText(object.text()) == compared;
         } catch (CException&) {
             // A field the object cannot do without is one of its class's.
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,16 +18,27 @@ namespace qel::host {
 
 namespace {
 
-// A folder of this user's own, made when missing; anything else at the path is refused.
-int ownFolder(const std::string& path) {
+// A folder of this user's own, made when missing; anything else at the path is refused, and
+// why names what is there: its owner and mode, so that one made first by another user is known.
+int ownFolder(const std::string& path, std::string& why) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return errno;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return errno;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        return EACCES;
-    return 0;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    if (S_ISLNK(info.st_mode))
+        why = "It is a symbolic link of user " + std::to_string(info.st_uid) + ".";
+    else if (!S_ISDIR(info.st_mode))
+        why = std::string("It is not a folder (mode ") + mode + ").";
+    else if (info.st_uid != ::geteuid())
+        why = "It belongs to user " + std::to_string(info.st_uid) + ", not to user " +
+              std::to_string(::geteuid()) + " that the host runs as (mode " + mode +
+              "); another user made it first.";
+    else if ((info.st_mode & 077) != 0)
+        why = std::string("Group or others may use it (mode ") + mode + "); only its owner may.";
+    return why.empty() ? 0 : EACCES;
 }
 
 std::string lockFolderFromEnvironment() {
@@ -37,11 +49,17 @@ std::string lockFolderFromEnvironment() {
     if (base.empty())
         base = "/tmp";
     const std::string folder = base + "/firebird-" + std::to_string(::geteuid());
-    if (const int error = ownFolder(folder); error != 0)
+    std::string why;
+    if (const int error = ownFolder(folder, why); error != 0) {
         // A file-local helper: the text names the operation it serves.
+        if (!why.empty())
+            QEL_THROW_STATIC(CException, "CFbClient::CFbClient",
+                             CMessage("Cannot prepare the database lock folder '%1'.") << folder,
+                             CMessage("%1") << why);
         QEL_THROW_SYSTEM_STATIC(CException, "CFbClient::CFbClient",
                                 CMessage("Cannot prepare the database lock folder '%1'.") << folder,
                                 error);
+    }
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
     return folder;
 }

@@ -33,21 +33,33 @@ COptionPtrPool* CHostDHCPServices::optionPointerPool() {
     return _pools.get();
 }
 
+namespace {
+
+// The file's folder and name as the readers take them: "/" for a file of the root folder, "."
+// for a bare name.
+void folderAndName(const std::string& file, std::string& folder, std::string& name) {
+    qel_text::splitPath(file, folder, name);
+    if (folder.empty())
+        folder.assign(1, !file.empty() && (file[0] == '/' || file[0] == '\\') ? '/' : '.');
+}
+
+} // namespace
+
 void CHostDHCPServices::readOptions(const std::string& file) {
     std::string folder, name;
-    qel_text::splitPath(file, folder, name);
+    folderAndName(file, folder, name);
     // An option code is as wide as the family's tags.
     const uint32_t width = _family.tagWidth();
     COptionSpecReader reader(_controller, width >= 4 ? UINT32_MAX : (1u << (8 * width)) - 1);
-    reader.execute(folder.empty() ? std::string(".") : folder, name);
+    reader.execute(folder, name);
     _lookup->add(reader.definitions());
 }
 
 void CHostDHCPServices::readVendors(const std::string& file) {
     std::string folder, name;
-    qel_text::splitPath(file, folder, name);
+    folderAndName(file, folder, name);
     CVendorSpecReader reader(_controller);
-    reader.execute(folder.empty() ? std::string(".") : folder, name);
+    reader.execute(folder, name);
     _vendors->add(reader.definitions());
 }
 

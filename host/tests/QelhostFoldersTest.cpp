@@ -7,6 +7,7 @@
 #include "host/tests/HostTestSupport.h"
 #include "host/tests/support/FolderTree.h"
 #include "host/tests/support/HostProcess.h"
+#include "host/tests/support/Ownership.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,6 @@ HostProcess* startAs(uid_t uid, const std::vector<std::string>& args) {
                                     buildFolder() + "/host/qelhost"};
     all.insert(all.end(), args.begin(), args.end());
     return new HostProcess(all, "/usr/bin/setpriv");
-}
-
-void own(const std::string& path, uid_t uid, mode_t mode) {
-    ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
-    if (!fs::is_symlink(path))
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-void folderOf(const std::string& path, uid_t uid, mode_t mode) {
-    fs::create_directories(path);
-    own(path, uid, mode);
 }
 
 struct Case {

@@ -1,7 +1,8 @@
 // host/tests/QelhostPasswordToolTest.cpp
 // "qelhost --password": the console's cipher repeats its key over its schedule, so that a
-// password and its repetitions are one key; the tool refuses a repetition of a shorter
-// password, blanks only and bytes that are not UTF-8, each saying why, and makes no key file
+// password and its repetitions are one key, and so is any password whose repetition over the
+// schedule's 72 bytes a shorter one gives; the tool refuses every password that a shorter one
+// unlocks, blanks only and bytes that are not UTF-8, each saying why, and makes no key file
 // for a password it refuses.
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CHexStore.h"
@@ -42,6 +43,17 @@ const Case kCases[] = {
                                "pass-w0!pass-w0!",
      kCannot + "The password repeats its first 8 bytes 7 times: the console's cipher repeats "
                "its key, so those 8 bytes alone would log in as well.)\n"},
+    // Repeated over the schedule's 72 bytes, the first 40 bytes give what the whole gives.
+    {"56 bytes that their first 40 unlock",
+     std::string("ABCDEFGHIJKLMNOP") + "ABCDEFGHIJKLMNOP" + "qrstuvwx" + "ABCDEFGHIJKLMNOP",
+     kCannot + "The console's cipher repeats its key over 72 bytes, and the first 40 bytes of "
+               "the password, repeated so, give the same 72 bytes: they alone would log in as "
+               "well.)\n"},
+    {"48 bytes that their first 40 unlock",
+     std::string("abcdefgh") + "abcdefgh" + "abcdefgh" + "abcdefgh" + "12345678" + "abcdefgh",
+     kCannot + "The console's cipher repeats its key over 72 bytes, and the first 40 bytes of "
+               "the password, repeated so, give the same 72 bytes: they alone would log in as "
+               "well.)\n"},
     {"three blanks", "   ",
      kCannot + "The password is blanks only, which shows as nothing where it is typed and is "
                "guessed at once.)\n"},

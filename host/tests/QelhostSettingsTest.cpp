@@ -143,6 +143,24 @@ TEST_F(QelhostSettings, RefusesEverySettingThatIsNotWhatItMustBe) {
         {"ipv6.dhcpv6.lq.sources.allowed=::1,bogus",
          {refused("ipv6.dhcpv6.lq.sources.allowed",
                   "Value '::1,bogus' is not a comma list of addresses.")}},
+        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1,",
+         {refused("ipv4.dhcpv4.lq.sources.allowed",
+                  "Value '127.0.0.1,' is not a comma list of addresses.")}},
+        {"ipv6.dhcpv6.lq.sources.allowed=::1,,::2",
+         {refused("ipv6.dhcpv6.lq.sources.allowed",
+                  "Value '::1,,::2' is not a comma list of addresses.")}},
+        {"system.priv.chroot_path=/proc/nonexistent",
+         {refused("system.priv.chroot_path",
+                  "Value '/proc/nonexistent' is not the absolute path of a folder that exists.")}},
+        {"system.msg.locale=" + std::string(1 << 20, 'x'),
+         {refused("system.msg.locale",
+                  "Value '" + std::string(200, 'x') +
+                      "...' (1048576 bytes) is not a comma list of at most 16 locale names "
+                      "(language_territory, as en_US) of at most 64 bytes each.")}},
+        {"system.msg.locale=en_US,../../etc",
+         {refused("system.msg.locale",
+                  "Value 'en_US,../../etc' is not a comma list of at most 16 locale names "
+                  "(language_territory, as en_US) of at most 64 bytes each.")}},
         {"ipv4.dhcpv4.lq.options.allowed=82/1,x",
          {refused("ipv4.dhcpv4.lq.options.allowed",
                   "Value '82/1,x' is not a comma list of option numbers and tag paths (43/1).")}},
@@ -197,7 +215,9 @@ TEST_F(QelhostSettings, TakesBooleansInAnyCaseAndValuesAtTheirBounds) {
           "[::1]:7000, ::1, 127.0.0.2:7001\nsystem.shared_key=00-11\nrconsole.password=",
           "ipv4.dhcpv4.lq.sources.allowed=\nipv6.dhcpv6.lq.options.allowed=\n"
           "ipv4.dhcpv4.lbalancer.local.hba=" + hexOctets(32) +
-              "\nipv6.dhcpv6.server.duid=00-01-02"}) {
+              "\nipv6.dhcpv6.server.duid=00-01-02",
+          "system.msg.locale=en_US, de_DE.UTF-8@euro\nsystem.priv.chroot_path=/\n"
+          "ipv6.dhcpv6.lq.sources.allowed=::1, ::2"}) {
         SCOPED_TRACE(settings);
         const Started started = start("good", settings);
         EXPECT_EQ(started.exitCode, 0) << started.output;

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -131,6 +134,32 @@ TEST_F(QelhostSignals, StopOnlyOnSigintAndSigtermAndReopenTheLogOnSighup) {
 
 // "qelhost ... 2>&1 | head -c 2000": the reader of standard error goes away, and the host goes
 // on, its log file whole.
+// Whether the process ignores the signal now, as /proc tells; false once it is gone.
+bool ignores(pid_t pid, int number) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+    return false;
+}
+
+// A log rotation's SIGHUP may come as the host starts: from the moment its own code runs (the
+// loader done, before any library's initialisers and before it ignores SIGPIPE) it is held for
+// the reopen, never the end of the process (exit 129). Sent the moment SIGPIPE is ignored.
+TEST_F(QelhostSignals, ASighupInTheFirstMillisecondsDoesNotEndTheHost) {
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        HostProcess host({"--config", config, "--plugins", folder.file("none")});
+        while (!ignores(host.pid(), SIGPIPE) && ::kill(host.pid(), 0) == 0)
+            std::this_thread::yield();
+        host.signal(SIGHUP);
+        ASSERT_TRUE(host.readUntil(kServing)) << host.output();
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.wait(), 0) << host.output();
+    }
+}
+
 TEST_F(QelhostSignals, AStandardErrorWhoseReaderWentAwayDoesNotEndTheHost) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);

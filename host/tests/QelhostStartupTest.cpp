@@ -188,6 +188,14 @@ TEST_F(QelhostStartup, FailsWhenAConfiguredPartCannotStart) {
              "\nipv4.dhcpv4.options.specfile=" + folder.file("options.fifo") + "\n",
          "none",
          {"(error) host: Start-up failed."}},
+        // A file of the root folder is named by its own path.
+        {"options spec file of the root folder that is missing",
+         "ipv4.dhcpv4.listen.address=127.0.0.1\nipv4.dhcpv4.listen.port=" +
+             std::to_string(freePort(4)) + "\nipv4.dhcpv4.options.specfile=/nonexistent.spec\n",
+         "none",
+         {"(error) extended: Cannot open spec file '/nonexistent.spec'. (No such file or "
+          "directory)",
+          "(error) host: Start-up failed."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,6 +61,7 @@ const char* const kKnownKeys[] = {
     "system.db.name",
     "system.db.sync_queries",
     "system.db.hostname",
+    "system.db.server_user",
     "system.db.cache_buffers",
     "system.db.user",
     "system.db.password",

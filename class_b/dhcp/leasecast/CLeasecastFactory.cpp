@@ -88,7 +88,7 @@ void CLeasecastFactory::_cleanResyncFolders() {
         // An unfinished copy starts again from nothing. The empty folder stays, so that the peer
         // gets the copy and its own logs, which hold the deletes made meanwhile, after it.
         try {
-            if (!qel::CStat::isDirectory(resync))
+            if (CSyncConstants::isLink(folder) || !qel::CStat::isDirectory(resync))
                 continue;
             qel::CStat::rmFiles(resync, CSyncConstants::closedFilePattern());
             const std::string working = resync + "/" + CSyncConstants::workingFileName();

@@ -36,6 +36,11 @@ std::string CSyncConstants::knownMark(const std::string& storagePath, const std:
     return knownFolder(storagePath) + "/" + logdir;
 }
 
+bool CSyncConstants::isLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 int CSyncConstants::makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno != 0 ? errno : EIO;

@@ -40,6 +40,8 @@ public:
     static std::string knownFolderName() { return "sync.known"; }
     static std::string knownFolder(const std::string& storagePath);
     static std::string knownMark(const std::string& storagePath, const std::string& logdir);
+    /// Whether a link is at the path (never followed where the writer writes).
+    static bool isLink(const std::string& path);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
 

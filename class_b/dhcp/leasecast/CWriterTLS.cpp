@@ -70,6 +70,13 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                       << peer.logdir() << peer.target(),
                   CMessage("The folder name is not a single plain name."));
     const std::string folder = peerFolder(peer);
+    // Another user's link would make the writer write, and the publisher send, wherever it
+    // points.
+    if (CSyncConstants::isLink(folder))
+        QEL_THROW(CException, "CWriterTLS::addPeer",
+                  CMessage("Cannot use directory '%1' for synchronization with server %2.")
+                      << folder << peer.target(),
+                  CMessage("It is a symbolic link, and the host follows no link in its folders."));
     // Two peers in one folder would each publish part of the other's changes.
     for (const auto& [id, other] : _targets)
         if (other.folder() == folder)
@@ -113,6 +120,12 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
 void CWriterTLS::_addTarget(int32_t peerId, const CWriterTarget& target,
                             const std::string& previous) {
     const std::string& folder = target.folder();
+    // Made a link meanwhile: still never followed.
+    if (CSyncConstants::isLink(folder))
+        QEL_THROW(CException, "CWriterTLS::_addTarget",
+                  CMessage("Cannot use directory '%1' for synchronization with server %2.")
+                      << folder << target.peer().target(),
+                  CMessage("It is a symbolic link, and the host follows no link in its folders."));
     if (!CStat::isDirectory(folder)) {
         if (!previous.empty() && CStat::isDirectory(previous)) {
             // Never over a folder that appeared meanwhile.

@@ -375,6 +375,13 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
         {keyValue + std::string(1 << 20, 'f') + "=1\n",
          "Cannot apply a record of class 'keyvalue'. (The class has no field '" +
              std::string(200, 'f') + "...' (1048576 bytes).)"},
+        // A password, whose salted hash differs at every setting, hides no other field.
+        {"sync_user_account\n_event_operation=add\nquery=130\nquery.NAME=dee\n"
+         "description=one\nname=dee\npass=UaSecret-1234\nzzz=1\n",
+         "Cannot apply a record of class 'user_account'. (The class has no field 'zzz'.)"},
+        {"sync_user_account\n_event_operation=add\nquery=130\nquery.NAME=dee\n"
+         "aaa=1\npass=UaSecret-1234\nname=dee\n",
+         "Cannot apply a record of class 'user_account'. (The class has no field 'aaa'.)"},
         {"sync_replicate_peer\n_event_operation=add\nquery=130\nquery.TARGET=t:1\ntarget=t:1\n"
          "classes=*\nconsole_user=u\nconsole_pass=p\nhb_monitor=t:1\nnote=x\n",
          "Cannot apply a record of class 'replicate_peer'. (The class has no field 'note'.)"},

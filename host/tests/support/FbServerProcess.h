@@ -63,12 +63,22 @@ public:
     FbServerProcess(const FbServerProcess&) = delete;
     FbServerProcess& operator=(const FbServerProcess&) = delete;
 
+    /// Runs the server, from its next start on, as the user (as Debian's service runs it as its
+    /// own): its folder and everything in it become that user's.
+    void runAs(uid_t uid) {
+        _uid = uid;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(_folder.path()))
+            (void)!::lchown(entry.path().c_str(), uid, uid);
+        (void)!::chown(_folder.path().c_str(), uid, uid);
+    }
+
     /// Starts the server and waits until its port answers; false when it does not within a
     /// minute or the program ends first.
     bool start() {
         if (_pid > 0)
             return true;
-        const std::string program = QEL_FB_SERVER;
+        std::string program = QEL_FB_SERVER;
         std::vector<std::string> env = {"FIREBIRD=" + _folder.path(),
                                         "FIREBIRD_LOCK=" + _folder.file("lock")};
         for (char** e = environ; *e != nullptr; ++e) {
@@ -81,8 +91,16 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string name = program;
-        char* argv[] = {name.data(), nullptr};
+        std::vector<std::string> args = {program};
+        if (_uid != 0) {
+            args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(_uid),
+                    "--regid=" + std::to_string(_uid), "--clear-groups", program};
+            program = args.front();
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string out = _folder.file("server.out");
@@ -91,7 +109,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         const int spawned =
-            posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+            posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << program;
@@ -201,6 +219,7 @@ private:
     std::string _password;
     uint16_t _port;
     pid_t _pid = -1;
+    uid_t _uid = 0;
 };
 
 } // namespace qel::host::test

@@ -476,3 +476,25 @@ TEST(WriterFailure, ATornRecordLeftByAnEarlierRunIsCutOffAtTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+// A peer's folder that is a link (another user's, or left by anyone) is never written through:
+// the peer is refused naming its folder, and nothing reaches where the link points.
+TEST(WriterPeers, APeerFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+    WriterFixture f;
+    const std::string elsewhere = f.folder.path("elsewhere");
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, f.peerFolder("linked"));
+    qel::test::expectFailure(
+        [&] { f.writer.addPeer(1, peer("target=a\nlogdir=linked\nclasses=*\n"), ""); },
+        "Cannot use directory '" + f.peerFolder("linked") +
+            "' for synchronization with server a.",
+        "It is a symbolic link, and the host follows no link in its folders.");
+    EXPECT_EQ(f.writer.targets().count(1), 0u);
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    EXPECT_TRUE(StorageFixture::names(elsewhere).empty());
+}
+
+} // namespace
