@@ -13,6 +13,19 @@ using namespace qel;
 
 using qel::test::expectFailure;
 
+// An allocation the sanitizers' allocators cannot make returns null, as the C library's does,
+// instead of ending the program, so that a packet's refused growth is seen under them too.
+// Their options in the environment still come after these.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#elif defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 /// The base alone: every packet operation is left empty.
@@ -222,9 +235,6 @@ TEST(CDHCPPacketRaw, AnyRunOfOperationsZeroesWhatZeroingEverythingWouldZero) {
 }
 
 TEST(CDHCPPacketRaw, RefusedGrowthLeavesThePacketAlone) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer aborts on an impossible allocation";
-#endif
     BarePacket p(4);
     p.clearPkt(4)[3] = 9;
     const uint64_t huge = std::numeric_limits<uint64_t>::max() / 2;
