@@ -13,6 +13,7 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
+#include "class_a/oodb_persistence/CDBAwayFailure.h"
 #include "class_a/standard/qel_text.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
@@ -150,7 +151,7 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
         _checkLost();
         // While the server is away its warning said it all: the caller gets the text.
         if (_lost)
-            _lastFailure = e.text();
+            _failedAway(e);
         else
             _report(e);
     } catch (std::exception& e) {
@@ -213,6 +214,12 @@ void CFbFacade::_checkLost() {
         }
     }
     _sayAway();
+}
+
+void CFbFacade::_failedAway(CException& e) {
+    _lastFailure = e.text();
+    if (_lastFailure.find(CDBAwayFailure::text()) == std::string::npos)
+        _lastFailure += std::string(" ") + CDBAwayFailure::text();
 }
 
 void CFbFacade::_sayAway() {
@@ -279,9 +286,10 @@ void CFbFacade::_reconnect(const char* method) {
     const auto now = std::chrono::steady_clock::now();
     if (now < _retryAt)
         QEL_THROW(CException, method, CMessage("Cannot use database '%1'.") << _file,
-                  CMessage("The server does not answer; the next try is in %1 ms.")
+                  CMessage("The server does not answer; the next try is in %1 ms. %2")
                       << std::chrono::duration_cast<std::chrono::milliseconds>(_retryAt - now)
-                             .count());
+                             .count()
+                      << CDBAwayFailure::text());
     try {
         _attachment = CFbAttachment::attach(_connection, CFbDatabase::fileName(_folder, _name));
         _read = _attachment->begin(CFbAttachment::Access::Read);
@@ -311,6 +319,8 @@ bool CFbFacade::initDatabase(const std::string& name, const std::string& path, i
         try {
             _attachment = CFbDatabase::open(_connection, path, name, created);
         } catch (CFbUnreachable&) {
+            if (!_connection.remote())
+                throw;
             // Said once for every attachment of the process; the caller names the server.
             _sayAway();
             _lastFailure = (CMessage("The database server '%1' cannot be reached.")
@@ -428,7 +438,7 @@ bool CFbFacade::openStatement(const std::string& table, CDBTagSpecs& specs) {
             try {
                 _reconnect("CFbFacade::openStatement");
             } catch (CException& e) {
-                _lastFailure = e.text();
+                _failedAway(e);
                 _defer(table, spec);
                 return true;
             }
@@ -439,7 +449,7 @@ bool CFbFacade::openStatement(const std::string& table, CDBTagSpecs& specs) {
             _checkLost();
             if (!_lost)
                 throw;
-            _lastFailure = e.text();
+            _failedAway(e);
             _defer(table, spec);
         }
         return true;

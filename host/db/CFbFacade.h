@@ -128,6 +128,8 @@ private:
     void _dropLost();
     /// Attaches again to the lost database; throws while the server stays away.
     void _reconnect(const char* method);
+    /// Keeps the failure of a call while the server is away, marked as such, unreported.
+    void _failedAway(CException& e);
     /// Log that the database is away, or back, unless another facade said so.
     void _sayAway();
     void _sayBack();

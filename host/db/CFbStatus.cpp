@@ -54,7 +54,6 @@ bool unreachable(intptr_t code) {
     case isc_lost_db_connection:
     case isc_conn_lost:
     case isc_att_shutdown:
-    case isc_shutdown:
         return true;
     default:
         return false;

@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CDBAwayFailure.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/qel_text.h"
@@ -204,7 +205,10 @@ int32_t CLeaseQueryBase::_answer(int32_t dropped, STEPS&& steps) const {
     try {
         return steps();
     } catch (CException& e) {
-        CControllerReport::report(_context->controller(), e);
+        // A look-up that failed because the database is away is dropped, as RFC 4388 and
+        // RFC 5007 leave a server that cannot look up: the database's warning said it once.
+        if (e.text().find(CDBAwayFailure::text()) == std::string::npos)
+            CControllerReport::report(_context->controller(), e);
         return dropped;
     }
 }

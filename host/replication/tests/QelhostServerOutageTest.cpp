@@ -131,6 +131,8 @@ TEST_F(QelhostServerOutage, AnswersEveryKindAgainSoonAfterTheServerIsBack) {
     EXPECT_EQ(host.linesHolding("(warning) host_db: Lost database '"), 1u) << host.output();
     EXPECT_EQ(host.linesHolding("host_db: Attached again to database '"), 1u) << host.output();
     EXPECT_EQ(host.linesHolding("deemed unusable"), 0u) << host.output();
+    // A query dropped while the database is away says nothing more.
+    EXPECT_EQ(linesStartingWith(host.output(), {"(error)"}), Lines{}) << host.output();
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(), 0) << host.output();
     // Every acknowledged write is stored.
