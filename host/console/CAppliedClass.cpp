@@ -261,6 +261,12 @@ void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CS
                                         Object& object) {
     const std::string written = object.text();
     const CStringMap kept(written);
+    const auto candidate = [&kept](const std::string& key) {
+        return !kept.exists(key) && key != "domains+" && key != "domains-";
+    };
+    if (std::none_of(fields.begin(), fields.end(),
+                     [&](const auto& field) { return candidate(field.first); }))
+        return;
     // A field whose text differs on every setting (a salted hash of "pass") says nothing of
     // the others: the texts are compared without it.
     object.setText(fields.string());
@@ -278,7 +284,7 @@ void CAppliedClass::refuseUnknownFields(const std::string& recordClass, const CS
     };
     const std::string compared = stableText(written);
     for (const auto& [key, value] : fields) {
-        if (kept.exists(key) || key == "domains+" || key == "domains-")
+        if (!candidate(key))
             continue;
         CStringMap without(fields);
         without.erase(key);
