@@ -14,8 +14,7 @@ class CPrstDBSession;
 /// password to log in with. Lives on the caller's thread for its loads.
 class CPrstSyncDeserializer {
 public:
-    CPrstSyncDeserializer(CMasterController* controller, qel::CPrstDBSession* session)
-        : _controller(controller), _session(session) {}
+    CPrstSyncDeserializer(CMasterController*, qel::CPrstDBSession* session) : _session(session) {}
     virtual ~CPrstSyncDeserializer();
 
     /// Every peer, in stored order, replacing what an earlier load gave; a peer without
@@ -24,7 +23,6 @@ public:
     std::vector<CSyncTarget>& targets() { return _targets; }
 
 private:
-    CMasterController* _controller;
     qel::CPrstDBSession* _session;
     std::vector<CSyncTarget> _targets;
 };

@@ -19,10 +19,9 @@ std::string logged(const std::string& command) {
 
 } // namespace
 
-CLeasecastClient::CLeasecastClient(CMasterController* controller, const std::string& target,
-                                   bool enabled)
-    : qel::CRConsoleClient("QEL DHCP", 67, 547, kTimeout, kTimeout), _controller(controller),
-      _target(target), _enabled(enabled) {
+CLeasecastClient::CLeasecastClient(CMasterController*, const std::string& target, bool enabled)
+    : qel::CRConsoleClient("QEL DHCP", 67, 547, kTimeout, kTimeout), _target(target),
+      _enabled(enabled) {
     // A peer that starts while the port query waits is found within a second.
     setQueryResend(1);
 }

@@ -59,7 +59,6 @@ private:
     /// The peer's last reply for an answer of sendCommand or takeReply, else its exception.
     qel::CStringMap _answer(int answer, const std::string& command);
 
-    CMasterController* _controller;
     std::string _userName;
     std::string _password;
     std::string _target;
