@@ -337,6 +337,8 @@ TEST(KeptOptions, EveryDHCPv6OptionOfTheCapturesIsKeptInItsLayerAndWrittenBackAs
                                                        nullptr, true);
             fromJSON->json(option->json());
             EXPECT_EQ(hex(writeOption(fromJSON)), hex(record));
+            // The copy an answer makes of a stored option writes it as it came.
+            EXPECT_EQ(hex(writeOption(factory->duplicate(option))), hex(record));
         }
 
         // A client's message is written by a client (a relay's layers are a relay's to write),
