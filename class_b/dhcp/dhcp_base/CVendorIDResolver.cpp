@@ -23,6 +23,9 @@ const CVendorID& CVendorIDResolver::push(const COption& container,
     if (container.definition().contextVendorID().empty())
         return context.repeatVendorID();
     CVendorIDResolver resolver(&container, context.option());
+    // A read or a text keeps what the reserved enterprise 0 holds, as it keeps the contents of
+    // an enterprise without definitions.
+    resolver._keepsReserved = true;
     return context.pushVendorID(resolver.find(context.vendorID()));
 }
 
@@ -148,7 +151,7 @@ CVendorID CVendorIDResolver::_resolveVendorIDOption(COptionPtr option) {
     case COptionType::UINT64:
     case COptionType::UINT128: {
         const uint32_t number = CValueTypeConverter::asUInt(option, 0);
-        if (number == 0)
+        if (number == 0 && !_keepsReserved)
             QEL_THROW(qel::CException, "CVendorIDResolver::_resolveVendorIDOption",
                       qel::CMessage("Cannot resolve vendors-specific options from vendor id "
                                     "contained in option '%1'.")

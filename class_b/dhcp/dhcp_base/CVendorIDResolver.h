@@ -34,6 +34,9 @@ public:
 private:
     const COption* _container;
     const COption* _root;
+    /// Whether a resolver option holding 0 gives the standard vendor id 0, which holds no
+    /// vendor's definitions, instead of failing.
+    bool _keepsReserved = false;
 };
 
 } // namespace qel

@@ -169,6 +169,11 @@ const KeptCase kCases6[] = {
      "vendor-opts = { enterprise-number = 32473 }, { options = { sub-option-1 = 00-20 }, { "
      "sub-option-2 = 61-62 } }\n",
      ""},
+    // The reserved enterprise 0 has no definitions either: its sub-options are kept the same.
+    {"vendor options of enterprise 0", -1, 17,
+     "vendor-opts = { enterprise-number = 0 }, { options = { sub-option-1 = 00-20 }, { "
+     "sub-option-2 = 61-62 } }\n",
+     ""},
     {"vendor class of its enterprise alone", -1, 16,
      "vendor-class = { enterprise-number = 32473 }, { vendor-class-data =  }\n", ""},
     {"empty dns and sntp servers", -1, 23, "dns-servers = \n", ""},
@@ -332,6 +337,8 @@ TEST(KeptOptions, EveryDHCPv6OptionOfTheCapturesIsKeptInItsLayerAndWrittenBackAs
                                                        nullptr, true);
             fromJSON->json(option->json());
             EXPECT_EQ(hex(writeOption(fromJSON)), hex(record));
+            // The copy an answer makes of a stored option writes it as it came.
+            EXPECT_EQ(hex(writeOption(factory->duplicate(option))), hex(record));
         }
 
         // A client's message is written by a client (a relay's layers are a relay's to write),
