@@ -616,6 +616,15 @@ TEST_F(QelhostStartup, RefusesAConsolePasswordLongerThanTheCiphersKey) {
 
 namespace {
 
+// 127.0.0.1 at the port.
+sockaddr_in loopback(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 // A datagram socket of the test's, bound to the address, that reads with a time limit.
 class DatagramSink {
 public:
@@ -669,10 +678,7 @@ TEST_F(QelhostStartup, LogsToTheSystemLogAndASyslogServer) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a private /dev/log needs root";
     const uint16_t port = freePort(4);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in remote = loopback(port);
     DatagramSink server(reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
     sockaddr_un local{};
     local.sun_family = AF_UNIX;
@@ -723,10 +729,7 @@ TEST_F(QelhostStartup, LogsToTheSystemLogAndASyslogServer) {
 // error had at once and the file and the syslog server get first once they open.
 TEST_F(QelhostStartup, EveryTargetGetsEveryLineTheChecksBeforeItsOpeningIncluded) {
     const uint16_t port = freePort(4);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in remote = loopback(port);
     DatagramSink server(reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
     fs::create_directories(folder.file("storage"));
     const std::string conf = folder.write(
