@@ -5,4 +5,9 @@ namespace qel {
 
 CDBStatementSpec::~CDBStatementSpec() = default;
 
+const std::string& CDBStatementSpec::classRows() {
+    static const std::string name("CLASS_ROWS");
+    return name;
+}
+
 } // namespace qel

@@ -35,6 +35,10 @@ public:
     void setGroup(const std::string& group) { _group = group; }
     /// Names the statement template the statement is generated from, when not empty.
     const std::string& genericArgs() const { return _genericArgs; }
+    /// The template of a statement that the table's writer makes from the rows of its class
+    /// (a new object's rows in one call): the record gives only its name, group and cursor
+    /// number.
+    static const std::string& classRows();
     void setGenericArgs(const std::string& args) { _genericArgs = args; }
     bool precompile() const { return _precompile; }
     void setPrecompile(bool precompile) { _precompile = precompile; }

@@ -64,6 +64,8 @@ public:
     virtual void setRemoveMode(bool mode) = 0;
     /// Appends the attribute's selection constraint (after "," when the text is not empty).
     virtual void addConstraint(std::string& where) = 0;
+    /// Whether a commit writes the value into the column; false for a value read from elsewhere.
+    virtual bool writesColumn() const { return true; }
 
     /// The column's database type tag.
     const std::string& typeTag() const {

@@ -34,6 +34,7 @@ public:
 
     void refresh(int32_t, int32_t) override {}
     void rollback(int32_t, int32_t) override {}
+    bool writesColumn() const override { return false; }
     V& get() override { return value(); }
     V& value(const V&) override {
         QEL_THROW(CPrstException<3>, "CPrstAttrDerived<T>::value",

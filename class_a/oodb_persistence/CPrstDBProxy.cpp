@@ -56,6 +56,16 @@ void CPrstDBProxy::_registerTag(const CDBTagSpecs& spec) {
     it->second.setPrepared(true);
 }
 
+void CPrstDBProxy::addStatement(const CDBTagSpec& statement) {
+    if (hasStatement(statement.tag()))
+        return;
+    CDBTagSpec spec = statement;
+    spec.setTableSeqNr(tableSequenceNumber());
+    CDBTagSpecs entry(spec.tag(), 0);
+    entry.insert(spec.tag(), spec);
+    _registerTag(entry);
+}
+
 bool CPrstDBProxy::_openStatement(CDBTagSpecs& spec) {
     CDBFacadePtr facade = _session->facade();
     if (facade->isStatementOpen(_table, spec))

@@ -91,6 +91,9 @@ public:
     CPrstReadAhead& readAhead() { return _readAhead; }
     /// True when the catalogue gave this table the named statement.
     bool hasStatement(const std::string& name) const { return _openTags.count(name) != 0; }
+    /// Gives the table a named statement that its user makes rather than the catalogue, under
+    /// the spec's tag; it opens on its first use. A name the table has keeps its statement.
+    void addStatement(const CDBTagSpec& statement);
     /// A derived value (a count, a sum) into the batch; no fast select stays open.
     bool fastDerived(const std::string& tag, const CStringMap& arguments, CDBRecordBatch& batch,
                      int32_t mode);

@@ -66,7 +66,10 @@ bool CGenericDBProxy::setUp(const CPrstTableSeqNrPtr& counter, int32_t unused, b
     if (!CPrstDefDBProxy::setUp(counter, unused, writeCheck, names))
         return false;
     for (const auto& [name, statement] : session()->controller()->statementReader().statements()) {
-        if (statement.genericArgs().empty() || !inTableGroup(statement.group()))
+        // A statement made from a class's rows is its writer's to make and add.
+        if (statement.genericArgs().empty() ||
+            statement.genericArgs() == CDBStatementSpec::classRows() ||
+            !inTableGroup(statement.group()))
             continue;
         // The published error catalogue gives this method text.
         if (adapterParts(statement.genericArgs()) == nullptr)

@@ -54,12 +54,17 @@ public:
     /// here, as the usual path resolves a record's domain names; true for a path that resolves
     /// every name itself.
     virtual bool domainsHold(CPrstContext* context) const = 0;
-    /// Whether the path writes the change; nothing is written yet.
-    virtual bool takes(const Request& request) = 0;
-    /// Writes the change with `made` as the object's last change, and the change to keep of the
-    /// object when there is one (CPrstLastChanges::keep); the object's id, or none when the
-    /// stored object is the change already (nothing written). Throws the usual path's failure.
-    virtual std::optional<int32_t> write(const Request& request, const CTimeT& made,
+    /// What a path read of a change it takes, which its write writes: a fast add's column
+    /// values by column name; nothing for the usual path.
+    using Taken = CStringMap;
+    /// Whether the path writes the change, with what it read of it; nothing is written yet.
+    virtual std::optional<Taken> takes(const Request& request) const = 0;
+    /// Writes the change that takes gave `taken` of, with `made` as the object's last change,
+    /// and the change to keep of the object when there is one (CPrstLastChanges::keep); the
+    /// object's id, or none when the stored object is the change already (nothing written).
+    /// Throws the usual path's failure.
+    virtual std::optional<int32_t> write(const Request& request, const Taken& taken,
+                                         const CTimeT& made,
                                          const std::optional<CPrstLastChanges::Change>& kept) = 0;
     /// The written object's query as its change is published: names and values, each ended by
     /// a NUL.

@@ -1,17 +1,21 @@
 // host/console/CReplicatedAdd.cpp
 #include "host/console/CReplicatedAdd.h"
 
+#include "class_a/oodb_persistence/CDBStatementFileReader.h"
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
+#include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::host {
@@ -26,7 +30,7 @@ uint32_t CReplicatedAdd::key(CIDBFacade* facade, const char* table, const char* 
 }
 
 uint32_t CReplicatedAdd::setKeys(CIDBFacade* facade, const char* table,
-                                 std::initializer_list<const char*> domains, const char* method,
+                                 const std::vector<std::string>& domains, const char* method,
                                  CStringMap& arguments) {
     const uint32_t row = key(facade, table, method);
     arguments.setLong("PK", static_cast<int32_t>(row));
@@ -34,11 +38,11 @@ uint32_t CReplicatedAdd::setKeys(CIDBFacade* facade, const char* table,
     arguments.setLong("SECURED_PK",
                       static_cast<int32_t>(key(facade, "qel_secured_object", method)));
     arguments.setLong("MSHIPS_PK", static_cast<int32_t>(key(facade, "qel_domain_mships", method)));
-    for (const char* domain : domains)
-        arguments.setLong(std::string(domain) + "_PK",
+    for (const std::string& domain : domains)
+        arguments.setLong(domain + "_PK",
                           static_cast<int32_t>(key(facade, "qel_domain_id", method)));
-    for (const char* domain : domains)
-        arguments.setLong(std::string(domain) + "_LINK_PK",
+    for (const std::string& domain : domains)
+        arguments.setLong(domain + "_LINK_PK",
                           static_cast<int32_t>(key(facade, "qel_domain_mships_links", method)));
     return row;
 }
@@ -52,6 +56,14 @@ void CReplicatedAdd::setKept(const std::optional<CPrstLastChanges::Change>& kept
     arguments.setLong("SERVER", kept ? kept->server : 0);
 }
 
+std::string CReplicatedAdd::newObjectText(const CStringMap& fields) {
+    CStringMap first(false);
+    first.update(fields);
+    for (const char* key : {"oid", "mod_time", "domains", "domains+", "domains-"})
+        first.erase(key);
+    return first.string();
+}
+
 bool CReplicatedAdd::eachKeyOnce(const CStringMap& fields) {
     // Equal keys lie next to each other.
     const std::string* previous = nullptr;
@@ -63,13 +75,89 @@ bool CReplicatedAdd::eachKeyOnce(const CStringMap& fields) {
     return true;
 }
 
-bool CReplicatedAdd::statementTakes(CPrstDBSession* session, const char* table,
-                                    const char* statement, const char* argumentNames) {
+const CDBTagSpec* CReplicatedAdd::statement(CPrstDBSession* session, const char* table,
+                                           const char* name,
+                                           const std::function<CReplicatedRows()>& rows) {
     if (!session->hasProxy(table))
-        return false;
-    const auto& tags = (*session)[table]->openTags();
-    const auto found = tags.find(statement);
-    return found != tags.end() && found->second.spec().argNames() == argumentNames;
+        return nullptr;
+    CPrstDBProxy* proxy = (*session)[table];
+    auto found = proxy->openTags().find(name);
+    if (found == proxy->openTags().end()) {
+        const CDBStatementFileReader& catalogue = session->controller()->statementReader();
+        if (!catalogue.has(name))
+            return nullptr;
+        const CDBStatementSpec& record = catalogue.find(name);
+        if (record.genericArgs() != CDBStatementSpec::classRows() ||
+            !proxy->inTableGroup(record.group()))
+            return nullptr;
+        proxy->addStatement(rows().statement(name, static_cast<int32_t>(record.cursorNumber())));
+        found = proxy->openTags().find(name);
+    }
+    return &found->second.spec();
+}
+
+namespace {
+
+// The next name of a comma list from `at`, which moves past it.
+std::string_view nextName(std::string_view list, size_t& at) {
+    if (at > list.size())
+        return {};
+    const size_t end = std::min(list.find(',', at), list.size());
+    const std::string_view name = list.substr(at, end - at);
+    at = end + 1;
+    return name;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> CReplicatedAdd::domainsOf(const CDBTagSpec& statement,
+                                                                   const CStringMap& taken) {
+    const std::string_view names = statement.argNames();
+    size_t at = 0;
+    for (const char* key : {"PK", "OID", "MOD_TIME", "SECURED_PK", "MSHIPS_PK"})
+        if (at > names.size() || nextName(names, at) != key)
+            return std::nullopt;
+    std::vector<std::string> domains;
+    size_t next = at;
+    for (std::string_view name = nextName(names, next);
+         at <= names.size() && name.compare(0, 7, "DOMAIN_") == 0 && endsWith(name, "_PK") &&
+         !endsWith(name, "_LINK_PK");
+         name = nextName(names, next)) {
+        domains.emplace_back(name.substr(0, name.size() - 3));
+        at = next;
+    }
+    for (const std::string& domain : domains)
+        if (at > names.size() || nextName(names, at) != domain + "_LINK_PK")
+            return std::nullopt;
+    for (const auto& [column, value] : taken)
+        if (at > names.size() || nextName(names, at) != column)
+            return std::nullopt;
+    for (const char* key : {"KEEP", "RCLASS", "FAMILY", "QTEXT", "SERVER"})
+        if (at > names.size() || nextName(names, at) != key)
+            return std::nullopt;
+    if (at <= names.size())
+        return std::nullopt;
+    return domains;
+}
+
+int32_t CReplicatedAdd::write(CPrstDBSession* session, const char* table, const char* name,
+                              const CStringMap& taken, const CTimeT& made,
+                              const std::optional<CPrstLastChanges::Change>& kept,
+                              const char* method) {
+    CPrstDBProxy* proxy = (*session)[table];
+    const std::optional<std::vector<std::string>> domains =
+        domainsOf(proxy->openTags().at(name).spec(), taken);
+    CStringMap arguments(taken);
+    const int32_t oid =
+        CPrstOID::make(setKeys(session->facade().get(), table, *domains, method, arguments));
+    arguments.setInt64("MOD_TIME", made.value());
+    setKept(kept, arguments);
+    proxy->execute(name, arguments, kPrstDBMode);
+    return oid;
 }
 
 bool CReplicatedAdd::domainsHold(

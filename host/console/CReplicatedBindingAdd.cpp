@@ -1,12 +1,10 @@
 // host/console/CReplicatedBindingAdd.cpp
 #include "host/console/CReplicatedBindingAdd.h"
 
-#include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
-#include "class_a/oodb_persistence/CPrstOID.h"
-#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
@@ -171,27 +169,53 @@ bool takenField(const std::string& key, const std::string& value, int family, bo
 
 } // namespace
 
-const char* CReplicatedBindingAdd::statementArguments() const {
-    static const std::string four =
-        "PK,OID,MOD_TIME,SECURED_PK,MSHIPS_PK,ADMIN_PK,OBSERVER_PK,DEVICE_PK,ADMIN_LINK_PK,"
-        "OBSERVER_LINK_PK,DEVICE_LINK_PK,TNAME,RELAY,IPADDR,LEASE_DURATION,LEASE_COMMIT,"
-        "LEASE_EXPIRE,FIXED,POOL_OID,CLIENT_ID,KEEP,RCLASS,FAMILY,QTEXT,SERVER,TID_TYPE,TID,"
-        "OPTIONS,POLICIES,ACCOUNT_OID";
-    // A DHCPv6 binding names its client by DUID, IA type and IAID.
-    static const std::string six = four + ",IATYPE,IAID";
-    return (_family == 6 ? six : four).c_str();
-}
-
-bool CReplicatedBindingAdd::takes(const Request& request) {
-    _pool = 0;
-    _account = 0;
-    _tidType = 0;
-    _iaType = 0;
-    _iaid = 0;
-    _options.clear();
+std::optional<CIReplicatedWrite::Taken> CReplicatedBindingAdd::takes(
+    const Request& request) const {
     if (request.applied->className != CPrstAddressBinding::prstClassName() ||
         request.family != _family || *request.found || request.rows)
-        return false;
+        return std::nullopt;
+    Taken taken(false);
+    if (!_columns(request, taken))
+        return std::nullopt;
+    // A database whose catalogue came before the statement is written the usual way.
+    const CDBTagSpec* statement =
+        CReplicatedAdd::statement(request.db, table(), statementName(), [&] { return rows(request); });
+    if (statement == nullptr || !CReplicatedAdd::domainsOf(*statement, taken))
+        return std::nullopt;
+    const CStringMap& fields = *request.fields;
+    if (fields.exists("domains") && !request.domains->holds(*this, request.context))
+        return std::nullopt;
+    try {
+        // Each read as the binding reads it from its text; a failure is the usual path's.
+        taken.setULong("TID_TYPE", fields.strictULongOr("tid_type", 0));
+        if (_family == 6) {
+            const int32_t type = CLeaseClientColumns::iaTypeOf(fields.get("iatype")).value();
+            if (type < 0 || type > kLastIaType)
+                return std::nullopt;
+            taken.setULong("IATYPE", static_cast<uint32_t>(type));
+        }
+        // The names resolve as the transaction last read them.
+        const std::string source = fields.getOr("source_pool", "0");
+        if (source != "0")
+            taken.setLong("POOL_OID", request.domains->oidOf("pool", _family, source, [&] {
+                return CPrstPoolNames::addressPoolOID(request.context, source);
+            }));
+        const std::string account = fields.getOr("source_account", "0");
+        taken.setLong("ACCOUNT_OID", request.domains->oidOf("account", _family, account, [&] {
+            return CLeaseRecordText::accountOID(request.dhcp, account);
+        }));
+        COptionPtr store = request.dhcp->newOptionStore("binding-options");
+        CLeaseRecordText::readOptions(request.dhcp, fields, store);
+        std::string options;
+        (*request.db)[table()]->toFunctor().convertTo("OPTIONS", store, options);
+        taken.set("OPTIONS", options);
+    } catch (const CException&) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
+bool CReplicatedBindingAdd::_columns(const Request& request, Taken& taken) const {
     const CStringMap& fields = *request.fields;
     const CStringMap& query = *request.query;
     const bool json = CLeaseRecordText::jsonOptions(request.dhcp);
@@ -203,97 +227,63 @@ bool CReplicatedBindingAdd::takes(const Request& request) {
     if (!fields.exists("client_id") || !fields.exists("ipaddr") ||
         !fields.exists("lease_duration") || !fields.exists("relay"))
         return false;
-    std::string column;
+    std::string address;
+    std::string relay;
     uint32_t seconds = 0;
-    if (!plainAddress(fields.get("ipaddr"), _family, column) ||
-        !plainAddress(fields.get("relay"), _family, column) ||
+    if (!plainAddress(fields.get("ipaddr"), _family, address) ||
+        !plainAddress(fields.get("relay"), _family, relay) ||
         !plainClientId(fields.get("client_id")) ||
         !plainDuration(fields.get("lease_duration"), seconds))
         return false;
+    uint32_t iaid = 0;
     if (_family == 6 && (!fields.exists("iatype") || !fields.exists("iaid") ||
-                         !plainIaid(fields.get("iaid"), _iaid)))
+                         !plainIaid(fields.get("iaid"), iaid)))
         return false;
     // Fields of another object than the query's are the usual path's refusal.
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
         return false;
-    // A database whose catalogue came before the statement is written the usual way.
-    if (!CReplicatedAdd::statementTakes(request.db, table(), statementName(),
-                                        statementArguments()))
-        return false;
-    if (fields.exists("domains") && !request.domains->holds(*this, request.context))
-        return false;
-    try {
-        // Each read as the binding reads it from its text; a failure is the usual path's.
-        _tidType = fields.strictULongOr("tid_type", 0);
-        if (_family == 6) {
-            const int32_t type = CLeaseClientColumns::iaTypeOf(fields.get("iatype")).value();
-            if (type < 0 || type > kLastIaType)
-                return false;
-            _iaType = static_cast<uint32_t>(type);
-        }
-        // The names resolve as the transaction last read them.
-        const std::string source = fields.getOr("source_pool", "0");
-        if (source != "0")
-            _pool = request.domains->oidOf("pool", _family, source, [&] {
-                return CPrstPoolNames::addressPoolOID(request.context, source);
-            });
-        const std::string account = fields.getOr("source_account", "0");
-        _account = request.domains->oidOf("account", _family, account, [&] {
-            return CLeaseRecordText::accountOID(request.dhcp, account);
-        });
-        COptionPtr store = request.dhcp->newOptionStore("binding-options");
-        CLeaseRecordText::readOptions(request.dhcp, fields, store);
-        (*request.db)[table()]->toFunctor().convertTo("OPTIONS", store, _options);
-    } catch (const CException&) {
-        return false;
+    taken.set("BOOT_PROTO", _family == 6 ? "dhcpv6" : "dhcpv4");
+    taken.set("RELAY", relay);
+    taken.set("IPADDR", address);
+    taken.setULong("LEASE_DURATION", seconds);
+    CTimeT commit(0);
+    if (fields.exists("lease_commit"))
+        plainDate(fields.get("lease_commit"), commit);
+    taken.setInt64("LEASE_COMMIT", commit.value());
+    taken.setInt64("LEASE_EXPIRE", commit.value() + static_cast<int64_t>(seconds));
+    taken.setLong("FIXED", fields.getBoolOr("fixed", true) ? 1 : 0);
+    std::string client = fields.get("client_id");
+    for (char& c : client)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    taken.set("CLIENT_ID", client);
+    taken.set("TID", fields.getOr("tid", std::string()));
+    taken.set("POLICIES", fields.getOr("policies", std::string()));
+    // Read once the statement and the domains hold.
+    taken.setULong("TID_TYPE", 0);
+    taken.setLong("POOL_OID", 0);
+    taken.setLong("ACCOUNT_OID", 0);
+    taken.set("OPTIONS", std::string());
+    if (_family == 6) {
+        taken.setULong("IATYPE", 0);
+        taken.setULong("IAID", iaid);
     }
     return true;
 }
 
 std::optional<int32_t> CReplicatedBindingAdd::write(
-    const Request& request, const CTimeT& made,
+    const Request& request, const Taken& taken, const CTimeT& made,
     const std::optional<CPrstLastChanges::Change>& kept) {
-    CPrstDBSession* session = request.db;
-    const CStringMap& fields = *request.fields;
-    CStringMap arguments(false);
-    // Administrators, Observers, then all devices, as the binding's memberships list them.
-    const int32_t oid = CPrstOID::make(
-        CReplicatedAdd::setKeys(session->facade().get(), table(), {"ADMIN", "OBSERVER", "DEVICE"},
-                                "CReplicatedBindingAdd::write", arguments));
-    arguments.setInt64("MOD_TIME", made.value());
-    arguments.set("TNAME", table());
-    std::string column;
-    plainAddress(fields.get("relay"), _family, column);
-    arguments.set("RELAY", column);
-    plainAddress(fields.get("ipaddr"), _family, column);
-    arguments.set("IPADDR", column);
-    uint32_t seconds = 0;
-    plainDuration(fields.get("lease_duration"), seconds);
-    arguments.setULong("LEASE_DURATION", seconds);
-    CTimeT commit(0);
-    if (fields.exists("lease_commit"))
-        plainDate(fields.get("lease_commit"), commit);
-    arguments.setInt64("LEASE_COMMIT", commit.value());
-    arguments.setInt64("LEASE_EXPIRE", commit.value() + static_cast<int64_t>(seconds));
-    arguments.setLong("FIXED", fields.getBoolOr("fixed", true) ? 1 : 0);
-    arguments.setLong("POOL_OID", _pool);
-    std::string client = fields.get("client_id");
-    for (char& c : client)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    arguments.set("CLIENT_ID", client);
-    CReplicatedAdd::setKept(kept, arguments);
-    arguments.setULong("TID_TYPE", _tidType);
-    arguments.set("TID", fields.getOr("tid", std::string()));
-    arguments.set("OPTIONS", _options);
-    arguments.set("POLICIES", fields.getOr("policies", std::string()));
-    arguments.setLong("ACCOUNT_OID", _account);
-    if (_family == 6) {
-        arguments.setULong("IATYPE", _iaType);
-        arguments.setULong("IAID", _iaid);
-    }
-    (*session)[table()]->execute(statementName(), arguments, kPrstDBMode);
-    return oid;
+    return CReplicatedAdd::write(request.db, table(), statementName(), taken, made, kept,
+                                 "CReplicatedBindingAdd::write");
+}
+
+CReplicatedRows CReplicatedBindingAdd::rows(const Request& request) const {
+    const CAppliedClass::ObjectPtr made =
+        request.applied->create(request.db, *request.applied, request.context);
+    made->setText(CReplicatedAdd::newObjectText(*request.fields));
+    const auto& binding = dynamic_cast<const CPrstAddressBinding&>(made->record());
+    return CReplicatedRows(binding, table(), binding.securedObject().securedMemberships());
 }
 
 const std::string& CReplicatedBindingAdd::defaultDomains() {

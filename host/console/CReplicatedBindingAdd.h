@@ -1,6 +1,7 @@
 // host/console/CReplicatedBindingAdd.h
 #pragma once
 #include "host/console/CIReplicatedWrite.h"
+#include "host/console/CReplicatedRows.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,8 +29,6 @@ public:
     const char* statementName() const {
         return _family == 6 ? "binding6.replicated_add" : "binding4.replicated_add";
     }
-    /// The arguments write gives the statement, as the catalogue names them.
-    const char* statementArguments() const;
     /// The table the bindings are written to.
     const char* table() const { return _family == 6 ? "dhcp_abindings6" : "dhcp_abindings4"; }
 
@@ -38,25 +37,24 @@ public:
     bool domainsHold(CPrstContext* context) const override;
     /// A binding's add or modify of the family that the look-up read no row for, of the fields
     /// above; the record's pool, account and options are read under the context as the binding
-    /// reads them.
-    bool takes(const Request& request) override;
+    /// reads them: its columns, where the session's statement writes the columns a new binding
+    /// of the family writes.
+    std::optional<Taken> takes(const Request& request) const override;
     /// Writes the rows in the session's open table work, with what takes read.
-    std::optional<int32_t> write(const Request& request, const CTimeT& made,
+    std::optional<int32_t> write(const Request& request, const Taken& taken, const CTimeT& made,
                                  const std::optional<CPrstLastChanges::Change>& kept) override;
     std::string publishedQuery(const Request& request) const override;
+    /// The rows a new binding of the family writes, as one made in the request's session and
+    /// set from the record's fields (CReplicatedAdd::newObjectText) gives them.
+    CReplicatedRows rows(const Request& request) const;
     /// The "domains" text of a new binding: Administrators, all devices and Observers.
     static const std::string& defaultDomains();
 
 private:
+    /// The columns that takes reads of the record, or false.
+    bool _columns(const Request& request, Taken& taken) const;
+
     int _family;
-    /// Of the change last taken: its pool's and account's OIDs (0 for none), its transaction
-    /// id's type and its options' column text.
-    int32_t _pool = 0;
-    int32_t _account = 0;
-    uint32_t _tidType = 0;
-    uint32_t _iaType = 0;
-    uint32_t _iaid = 0;
-    std::string _options;
 };
 
 } // namespace qel::host

@@ -1,12 +1,8 @@
 // host/console/CReplicatedKeyValueAdd.cpp
 #include "host/console/CReplicatedKeyValueAdd.h"
 
-#include "class_a/oodb_persistence/CIDBFacade.h"
-#include "class_a/oodb_persistence/CPrstDBProxy.h"
-#include "class_a/oodb_persistence/CPrstDBSession.h"
-#include "class_a/oodb_persistence/CPrstOID.h"
-#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/security/CDomainID.h"
 #include "host/console/CReplicatedAdd.h"
 #include "host/console/CReplicationDomainCache.h"
@@ -26,57 +22,64 @@ std::string subclassOf(const CStringMap& fields) {
 
 } // namespace
 
-bool CReplicatedKeyValueAdd::takes(const Request& request) {
+std::optional<CIReplicatedWrite::Taken> CReplicatedKeyValueAdd::takes(
+    const Request& request) const {
     if (request.applied->className != CPrstKeyValue::prstClassName() || *request.found ||
         request.rows)
-        return false;
+        return std::nullopt;
     const CStringMap& fields = *request.fields;
     const CStringMap& query = *request.query;
     if (!CReplicatedAdd::eachKeyOnce(fields))
-        return false;
+        return std::nullopt;
     // The applier stores its own time as the last change, whatever the record says.
     for (const auto& [key, value] : fields)
         if (key != "class" && key != "subclass" && key != "key" && key != "value" &&
             key != "enabled" && key != "mod_time" &&
             (key != "domains" || value != defaultDomains()))
-            return false;
+            return std::nullopt;
     if (!fields.exists("class") || !fields.exists("key") || !fields.exists("value"))
-        return false;
+        return std::nullopt;
     const std::string subclass = subclassOf(fields);
     for (const std::string* text : {&fields.get("class"), &subclass, &fields.get("key")})
         if (text->size() > kLongestText)
-            return false;
+            return std::nullopt;
     // Fields of another object than the query's are the usual path's refusal.
     if (query.getOr("KCLASS", "") != fields.get("class") ||
         query.getOr("SUBCLASS", "") != subclass || query.getOr("KKEY", "") != fields.get("key") ||
         !query.exists("KCLASS") || !query.exists("SUBCLASS") || !query.exists("KKEY"))
-        return false;
+        return std::nullopt;
+    Taken taken(false);
+    taken.set("KCLASS", fields.get("class"));
+    taken.set("SUBCLASS", subclass);
+    taken.set("KKEY", fields.get("key"));
+    taken.set("KVALUE", fields.get("value"));
+    const std::string enabled = fields.getOr("enabled", "true");
+    taken.setLong("ENABLED", enabled == "true" || enabled == "True" || enabled == "TRUE");
     // A database whose catalogue came before the statement is written the usual way.
-    if (!CReplicatedAdd::statementTakes(request.db, CPrstKeyValue::keyValuesTable().c_str(),
-                                        statementName(), statementArguments()))
-        return false;
-    return !fields.exists("domains") || request.domains->holds(*this, request.context);
+    const CDBTagSpec* statement = CReplicatedAdd::statement(
+        request.db, CPrstKeyValue::keyValuesTable().c_str(), statementName(), [&] { return rows(request); });
+    if (statement == nullptr || !CReplicatedAdd::domainsOf(*statement, taken))
+        return std::nullopt;
+    if (fields.exists("domains") && !request.domains->holds(*this, request.context))
+        return std::nullopt;
+    return taken;
 }
 
 std::optional<int32_t> CReplicatedKeyValueAdd::write(
-    const Request& request, const CTimeT& made,
+    const Request& request, const Taken& taken, const CTimeT& made,
     const std::optional<CPrstLastChanges::Change>& kept) {
-    CPrstDBSession* session = request.db;
-    const CStringMap& fields = *request.fields;
-    CStringMap arguments(false);
-    const int32_t oid = CPrstOID::make(
-        CReplicatedAdd::setKeys(session->facade().get(), "qel_keyvalues", {"ADMIN", "OBSERVER"},
-                                "CReplicatedKeyValueAdd::write", arguments));
-    arguments.setInt64("MOD_TIME", made.value());
-    arguments.set("KCLASS", fields.get("class"));
-    arguments.set("SUBCLASS", subclassOf(fields));
-    arguments.set("KKEY", fields.get("key"));
-    arguments.set("KVALUE", fields.get("value"));
-    const std::string enabled = fields.getOr("enabled", "true");
-    arguments.setLong("ENABLED", enabled == "true" || enabled == "True" || enabled == "TRUE");
-    CReplicatedAdd::setKept(kept, arguments);
-    (*session)[CPrstKeyValue::keyValuesTable()]->execute(statementName(), arguments, kPrstDBMode);
-    return oid;
+    return CReplicatedAdd::write(request.db, CPrstKeyValue::keyValuesTable().c_str(),
+                                 statementName(), taken, made, kept,
+                                 "CReplicatedKeyValueAdd::write");
+}
+
+CReplicatedRows CReplicatedKeyValueAdd::rows(const Request& request) {
+    const CAppliedClass::ObjectPtr made =
+        request.applied->create(request.db, *request.applied, request.context);
+    made->setText(CReplicatedAdd::newObjectText(*request.fields));
+    const auto& object = dynamic_cast<const CPrstKeyValue&>(made->record());
+    return CReplicatedRows(object, CPrstKeyValue::keyValuesTable(),
+                           object.securedObject().securedMemberships());
 }
 
 const std::string& CReplicatedKeyValueAdd::defaultDomains() {

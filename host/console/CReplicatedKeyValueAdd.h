@@ -1,6 +1,7 @@
 // host/console/CReplicatedKeyValueAdd.h
 #pragma once
 #include "host/console/CIReplicatedWrite.h"
+#include "host/console/CReplicatedRows.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,21 +19,20 @@ namespace qel::host {
 class CReplicatedKeyValueAdd : public CIReplicatedWrite {
 public:
     static const char* statementName() { return "keyvalue.replicated_add"; }
-    /// The arguments write gives the statement, as the catalogue names them.
-    static const char* statementArguments() {
-        return "PK,OID,MOD_TIME,SECURED_PK,MSHIPS_PK,ADMIN_PK,OBSERVER_PK,ADMIN_LINK_PK,"
-               "OBSERVER_LINK_PK,KCLASS,SUBCLASS,KKEY,KVALUE,ENABLED,KEEP,RCLASS,FAMILY,QTEXT,SERVER";
-    }
 
     /// Whether the names of Administrators and Observers name those domains in the context's
     /// database, as the usual path resolves a record's domain names.
     bool domainsHold(CPrstContext* context) const override;
-    /// A key/value's add or modify that the look-up read no row for, of the fields above.
-    bool takes(const Request& request) override;
+    /// A key/value's add or modify that the look-up read no row for, of the fields above,
+    /// where the session's statement writes the columns a new key/value writes: those columns.
+    std::optional<Taken> takes(const Request& request) const override;
     /// Writes the rows in the session's open table work.
-    std::optional<int32_t> write(const Request& request, const CTimeT& made,
+    std::optional<int32_t> write(const Request& request, const Taken& taken, const CTimeT& made,
                                  const std::optional<CPrstLastChanges::Change>& kept) override;
     std::string publishedQuery(const Request& request) const override;
+    /// The rows a new key/value writes, as one made in the request's session and set from the
+    /// record's fields (CReplicatedAdd::newObjectText) gives them.
+    static CReplicatedRows rows(const Request& request);
     /// The "domains" text of a new key/value: Administrators and Observers.
     static const std::string& defaultDomains();
 };

@@ -10,7 +10,7 @@
 namespace qel::host {
 
 std::optional<int32_t>
-CReplicatedObjectWrite::write(const Request& request, const CTimeT& made,
+CReplicatedObjectWrite::write(const Request& request, const Taken&, const CTimeT& made,
                               const std::optional<CPrstLastChanges::Change>& kept) {
     const CAppliedClass& applied = *request.applied;
     CAppliedClass::ObjectPtr& object = *request.found;

@@ -12,8 +12,8 @@ namespace qel::host {
 class CReplicatedObjectWrite : public CIReplicatedWrite {
 public:
     bool domainsHold(CPrstContext*) const override { return true; }
-    bool takes(const Request&) override { return true; }
-    std::optional<int32_t> write(const Request& request, const CTimeT& made,
+    std::optional<Taken> takes(const Request&) const override { return Taken(); }
+    std::optional<int32_t> write(const Request& request, const Taken&, const CTimeT& made,
                                  const std::optional<CPrstLastChanges::Change>& kept) override;
     std::string publishedQuery(const Request& request) const override;
     /// The text form's pairs without "oid" and "mod_time".

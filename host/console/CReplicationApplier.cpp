@@ -585,14 +585,17 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     // address binding the look-up read no row for is written from its fields; so is a modify
     // of one (a full copy's record), which adds it.
     CIReplicatedWrite* path = &_usualWrite;
+    std::optional<CIReplicatedWrite::Taken> taken;
     if (_bulkAdds)
         for (CIReplicatedWrite* fast : {static_cast<CIReplicatedWrite*>(&_keyValueAdd),
                                         static_cast<CIReplicatedWrite*>(&_bindingAdd),
                                         static_cast<CIReplicatedWrite*>(&_binding6Add)})
-            if (fast->takes(request)) {
+            if ((taken = fast->takes(request))) {
                 path = fast;
                 break;
             }
+    if (!taken)
+        taken = _usualWrite.takes(request);
     // The stored record's last change is the change's own time, which later changes of the
     // object are compared with; a change made here (a record without a time) comes after the
     // stored one, or after the object's kept deletion.
@@ -604,7 +607,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     if (server != _ownServer() || found.kept)
         keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
                                         false};
-    const std::optional<int32_t> oid = path->write(request, made, keep);
+    const std::optional<int32_t> oid = path->write(request, *taken, made, keep);
     if (!oid)
         return;
     if (path != &_usualWrite)
