@@ -4,6 +4,7 @@
 // the Firebird plug-in, for the tests that drive CReplicationApplier: the set-up, the records
 // a peer sends, and every row, generator and published event read back.
 #include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/qel_text.h"
@@ -47,6 +48,26 @@ protected:
         return code(reply) + (message.empty() ? "" : ": " + message);
     }
 };
+
+/// The catalogue with the record of the statement's name given the statement's own text, as
+/// a database folder's catalogue may hold it, in place of one made from its class's rows.
+inline std::string withOwnStatement(std::string catalogue, const CDBTagSpec& statement) {
+    const size_t start = catalogue.find("name=" + statement.tag() + "\n");
+    EXPECT_NE(start, std::string::npos) << statement.tag();
+    if (start == std::string::npos)
+        return catalogue;
+    const size_t end = catalogue.find("\n\n", start);
+    std::string record = catalogue.substr(start, end - start);
+    const auto line = [&](const std::string& key) {
+        const size_t at = record.find("\n" + key + "=");
+        return at == std::string::npos ? std::string() : record.substr(at + 1, record.find('\n', at + 1) - at);
+    };
+    const std::string kept = "name=" + statement.tag() + "\n" + line("group") +
+                             "arg_names=" + statement.argNames() + "\narg_types=" +
+                             statement.argTypes() + "\nstatement=" + statement.statement() +
+                             "\n" + line("cursor_num");
+    return catalogue.replace(start, end - start, kept.substr(0, kept.size() - 1));
+}
 
 /// A change made at the time (seconds since 1970), as a peer's writer stamps it.
 inline std::string timedChange(const std::string& recordClass, const std::string& operation,
