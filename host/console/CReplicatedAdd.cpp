@@ -90,7 +90,18 @@ const CDBTagSpec* CReplicatedAdd::statement(CPrstDBSession* session, const char*
         if (record.genericArgs() != CDBStatementSpec::classRows() ||
             !proxy->inTableGroup(record.group()))
             return nullptr;
-        proxy->addStatement(rows().statement(name, static_cast<int32_t>(record.cursorNumber())));
+        // Rows the object cannot be made or set for, or of a column the schema gives no type,
+        // are the usual path's to write (or refuse).
+        CReplicatedRows made;
+        try {
+            made = rows();
+        } catch (const CException&) {
+            return nullptr;
+        }
+        if (std::any_of(made.columns().begin(), made.columns().end(),
+                        [](const CReplicatedRows::Column& column) { return column.sqlType.empty(); }))
+            return nullptr;
+        proxy->addStatement(made.statement(name, static_cast<int32_t>(record.cursorNumber())));
         found = proxy->openTags().find(name);
     }
     return &found->second.spec();
