@@ -265,6 +265,43 @@ TEST_F(CGenericDBProxyTest, ATemplateOfAnUnknownAdapterStopsTheSetUp) {
     EXPECT_EQ(e.method(), "CGenericDBProxy::_precompileStatement");
 }
 
+// A statement made from a class's rows is no template and none of the catalogue's: the table's
+// writer adds it under its name, and a name the table has keeps its statement.
+TEST_F(CGenericDBProxyTest, AStatementMadeFromAClasssRowsIsTheWritersToAdd) {
+    _dir.write("sql_statements.spec",
+               kHead + kTemplates +
+                   "name=owner.rows\ngroup=all\narg_names=<<CLASS_ROWS>>\n"
+                   "arg_types=<<CLASS_ROWS>>\ngeneric_args=CLASS_ROWS\nstatement=<<CLASS_ROWS>>\n"
+                   "cursor_num=6000\n\n");
+    insertRows();
+    setUpPersistence();
+    EXPECT_FALSE(proxy().isGenericTag("owner.rows"));
+    EXPECT_FALSE(proxy().hasStatement("owner.rows"));
+    EXPECT_TRUE(proxy().isGenericTag("owner.access")) << "the other templates stay";
+    const auto made = [](const std::string& text) {
+        CDBTagSpec spec;
+        spec.setTag("owner.rows");
+        spec.setStatementKind(2);
+        spec.setTextMode(3);
+        spec.setAccessKind(4);
+        spec.setArgNames("NAME");
+        spec.setArgTypes(CDBFieldType::dbTypeString());
+        spec.setStatement(text);
+        spec.setCursorNumber(6000);
+        return spec;
+    };
+    proxy().addStatement(made("SELECT PK FROM <<TABLE>> WHERE NAME = ? ORDER BY PK"));
+    proxy().addStatement(made("SELECT PK FROM <<TABLE>> WHERE NAME <> ? ORDER BY PK"));
+    ASSERT_TRUE(proxy().hasStatement("owner.rows"));
+    const CDBTagSpec& kept = proxy().openTags().at("owner.rows").spec();
+    EXPECT_EQ(kept.statement(), "SELECT PK FROM <<TABLE>> WHERE NAME = ? ORDER BY PK");
+    EXPECT_EQ(kept.tableSeqNr(), proxy().tableSequenceNumber());
+    CStringMap arguments(false);
+    arguments.set("NAME", "plain");
+    const CDBRecordBatch rows = proxy().selectEvery("owner.rows", arguments, kPrstDBMode);
+    EXPECT_EQ(rows.size(), 1u);
+}
+
 TEST_F(CGenericDBProxyTest, PreparesAnInstanceOnceInItsSessionAndRunsItAgain) {
     insertRows();
     setUpPersistence();
