@@ -9,19 +9,18 @@
 
 namespace qel::host {
 
-/// Writes a replicated add of an address binding of its family that is not stored yet
-/// straight from the record's fields: the rows the binding's own commit writes (its row, its
-/// secured object, its memberships of Administrators, Observers and all devices), with the same
-/// keys from the same sequences, in one catalogue statement, without making the persistent
-/// objects. Only a record of client_id, ipaddr, lease_duration and relay (DHCPv6 also iatype
-/// and iaid) in the forms the binding stores as given (a client id's hex in either case, stored
-/// in capitals), whose address is its query's, is taken, with at most the other fields of a
-/// peer's log: its last change (which the applier's own time replaces), its lease commit as a
-/// date, its lease expiry (which commit and duration make), fixed, the family's protocol, the
-/// domains a new binding has, a transaction id and its type, policies, and a pool, an account
-/// and options (lines, or JSON where the context reads JSON) that read here as the binding
-/// reads them, where the domain names name those domains here. The usual path writes anything
-/// else.
+/// Writes a replicated add of an address binding of its family that is not stored yet straight from
+/// the record's fields: the rows the binding's own commit writes (its row, its secured object, its
+/// memberships of Administrators, Observers and all devices), with the same keys from the same
+/// sequences, in one statement made from those rows (CReplicatedRows), without making the
+/// persistent objects. Only a record of client_id, ipaddr, lease_duration and relay (DHCPv6 also
+/// iatype and iaid) in the forms the binding stores as given (a client id's hex in either case,
+/// stored in capitals), whose address is its query's, is taken, with at most the other fields of a
+/// peer's log: its last change (which the applier's own time replaces), its lease commit as a date,
+/// its lease expiry (which commit and duration make), fixed, the family's protocol, the domains a
+/// new binding has, a transaction id and its type, policies, and a pool, an account and options
+/// (lines, or JSON where the context reads JSON) that read here as the binding reads them, where
+/// the domain names name those domains here. The usual path writes anything else.
 class CReplicatedBindingAdd : public CIReplicatedWrite {
 public:
     /// The adds of the family's bindings (4 or 6).
@@ -51,7 +50,8 @@ public:
     static const std::string& defaultDomains();
 
 private:
-    /// The columns that takes reads of the record, or false.
+    /// Into `taken`, the columns of the record's own fields; false for a record the add leaves
+    /// to the usual path.
     bool _columns(const Request& request, Taken& taken) const;
 
     int _family;

@@ -9,13 +9,13 @@
 
 namespace qel::host {
 
-/// Writes a replicated add of a key/value that is not stored yet straight from the record's
-/// fields: the rows the key/value's own commit writes (its row, its secured object, its
-/// memberships of Administrators and Observers), with the same keys from the same sequences,
-/// in one catalogue statement, without making the persistent objects. Only a record of the
-/// plain fields whose fields name its query's object is taken, with at most its last change
-/// (which the applier's own time replaces) and the domains a new key/value has, as a peer's
-/// log carries them, where those names name them here; the usual path writes anything else.
+/// Writes a replicated add of a key/value that is not stored yet straight from the record's fields:
+/// the rows the key/value's own commit writes (its row, its secured object, its memberships of
+/// Administrators and Observers), with the same keys from the same sequences, in one statement made
+/// from those rows (CReplicatedRows), without making the persistent objects. Only a record of the
+/// plain fields whose fields name its query's object is taken, with at most its last change (which
+/// the applier's own time replaces) and the domains a new key/value has, as a peer's log carries
+/// them, where those names name them here; the usual path writes anything else.
 class CReplicatedKeyValueAdd : public CIReplicatedWrite {
 public:
     static const char* statementName() { return "keyvalue.replicated_add"; }
