@@ -3,6 +3,7 @@
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/security/CDomainID.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
