@@ -94,4 +94,11 @@ extern template class CIPersistentObject<CPrstDomainGroup>;
 extern template class CFirstClassObject<CPrstDomainGroup>;
 extern template class CPersistentSecuredObject<CPrstDomainGroup>;
 
+// The links' members, compiled once, in CPrstDomainGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstDomainGroup, CPrstDomain>;
+extern template class CPrstBiLink2ManyAttr<CPrstDomainGroup, CPrstDomain,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstDomainGroup, CPrstDomain,
+                                             CPrstBiLink2OrderedMany, 0>;
+
 } // namespace qel

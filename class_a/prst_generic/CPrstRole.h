@@ -91,4 +91,7 @@ extern template class CIPersistentObject<CPrstRole>;
 extern template class CFirstClassObject<CPrstRole>;
 extern template class CPersistentSecuredObject<CPrstRole>;
 
+// The capability links' members, compiled once, in CPrstRole.cpp.
+extern template class CPrstLink2ManyAttr<CPrstRole, CPrstCapability>;
+
 } // namespace qel

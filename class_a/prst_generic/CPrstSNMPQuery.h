@@ -127,4 +127,11 @@ extern template class CIPersistentObject<CPrstSNMPQuery>;
 extern template class CFirstClassObject<CPrstSNMPQuery>;
 extern template class CPersistentSecuredObject<CPrstSNMPQuery>;
 
+// The links' members, compiled once, in CPrstSNMPQuery.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup>;
+extern template class CPrstBiLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                           CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                             CPrstBiLink2OrderedMany, 1>;
+
 } // namespace qel

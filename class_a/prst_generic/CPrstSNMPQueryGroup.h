@@ -37,4 +37,11 @@ extern template class CIPersistentObject<CPrstSNMPQueryGroup>;
 extern template class CFirstClassObject<CPrstSNMPQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;
 
+// The links' members, compiled once, in CPrstSNMPQueryGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery>;
+extern template class CPrstBiLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                             CPrstBiLink2OrderedMany, 0>;
+
 } // namespace qel

@@ -202,4 +202,13 @@ extern template class CIPersistentObject<CPrstSQLQuery>;
 extern template class CFirstClassObject<CPrstSQLQuery>;
 extern template class CPersistentSecuredObject<CPrstSQLQuery>;
 
+// The links' members, compiled once, in CPrstSQLQuery.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup>;
+extern template class CPrstBiLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                           CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                             CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLTarget>;
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLArg>;
+
 } // namespace qel

@@ -35,4 +35,11 @@ extern template class CIPersistentObject<CPrstSQLQueryGroup>;
 extern template class CFirstClassObject<CPrstSQLQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
 
+// The links' members, compiled once, in CPrstSQLQueryGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery>;
+extern template class CPrstBiLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSQLQueryGroup, CPrstSQLQuery,
+                                             CPrstBiLink2OrderedMany, 0>;
+
 } // namespace qel
