@@ -3,6 +3,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
 
 #include <cstdint>
@@ -123,6 +124,11 @@ private:
     PendingGroups<CPrstSNMPQueryGroup> _pendingGroups;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSNMPQueryPtr.cpp.
+extern template class CGeneralPtr<CPrstSNMPQuery, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSNMPQuery>;
 extern template class CIPersistentObject<CPrstSNMPQuery>;
 extern template class CFirstClassObject<CPrstSNMPQuery>;
 extern template class CPersistentSecuredObject<CPrstSNMPQuery>;

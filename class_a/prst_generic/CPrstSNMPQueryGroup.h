@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQueryGroup.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstQueryGroup.h"
 
 #include <string>
@@ -33,6 +34,11 @@ public:
 
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSNMPQueryGroupPtr.cpp.
+extern template class CGeneralPtr<CPrstSNMPQueryGroup, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSNMPQueryGroup>;
 extern template class CIPersistentObject<CPrstSNMPQueryGroup>;
 extern template class CFirstClassObject<CPrstSNMPQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;

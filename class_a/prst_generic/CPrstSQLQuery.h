@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstSQLArg.h"
 #include "class_a/prst_generic/CPrstSQLTarget.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
@@ -198,6 +199,11 @@ private:
     std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSQLQueryPtr.cpp.
+extern template class CGeneralPtr<CPrstSQLQuery, CSTInvasiveOwnerPolicy, CSecuredNoMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
+                                  CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSQLQuery>;
 extern template class CIPersistentObject<CPrstSQLQuery>;
 extern template class CFirstClassObject<CPrstSQLQuery>;
 extern template class CPersistentSecuredObject<CPrstSQLQuery>;

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQueryGroup.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstQueryGroup.h"
 
 #include <string>
@@ -31,6 +32,11 @@ public:
 
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSQLQueryGroupPtr.cpp.
+extern template class CGeneralPtr<CPrstSQLQueryGroup, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSQLQueryGroup>;
 extern template class CIPersistentObject<CPrstSQLQueryGroup>;
 extern template class CFirstClassObject<CPrstSQLQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
