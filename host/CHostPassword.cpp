@@ -92,25 +92,27 @@ void CHostPassword::check(const std::string& password) {
         refuse(CMessage("The password is not UTF-8 text (byte %1 of %2 is not), so that it "
                         "would not be typed alike on another terminal.")
                << static_cast<uint64_t>(at + 1) << static_cast<uint64_t>(password.size()));
-    // The smallest period that divides the length: the text is that many bytes repeated.
-    const size_t period = (password + password).find(password, 1);
-    if (period < password.size())
-        refuse(CMessage("The password repeats its first %1 bytes %2 times: the console's cipher "
-                        "repeats its key, so those %1 bytes alone would log in as well.")
-               << static_cast<uint64_t>(period) << static_cast<uint64_t>(password.size() / period));
     // The cipher repeats its key over its schedule's bytes: a shorter password whose
-    // repetition gives those same bytes is the same key.
+    // repetition gives those same bytes is the same key. The first such length is the smallest
+    // period that divides the length when there is one, so a password that is a shorter one
+    // repeated whole is told so.
     const size_t size = password.size();
     for (size_t shorter = 1; shorter < size; ++shorter) {
         bool same = true;
         for (size_t i = 0; i < CBlowfish::kScheduleBytes && same; ++i)
             same = password[i % size] == password[i % shorter];
-        if (same)
-            refuse(CMessage("The console's cipher repeats its key over %1 bytes, and the first "
-                            "%2 bytes of the password, repeated so, give the same %1 bytes: "
-                            "they alone would log in as well.")
-                   << static_cast<uint64_t>(CBlowfish::kScheduleBytes)
-                   << static_cast<uint64_t>(shorter));
+        if (!same)
+            continue;
+        if (size % shorter == 0)
+            refuse(CMessage("The password repeats its first %1 bytes %2 times: the console's "
+                            "cipher repeats its key, so those %1 bytes alone would log in as "
+                            "well.")
+                   << static_cast<uint64_t>(shorter) << static_cast<uint64_t>(size / shorter));
+        refuse(CMessage("The console's cipher repeats its key over %1 bytes, and the first %2 "
+                        "bytes of the password, repeated so, give the same %1 bytes: they alone "
+                        "would log in as well.")
+               << static_cast<uint64_t>(CBlowfish::kScheduleBytes)
+               << static_cast<uint64_t>(shorter));
     }
 }
 

@@ -299,5 +299,3 @@ private:
 };
 
 } // namespace qel
-
-#include "class_a/ace_ext/CGeneralReactor.inl"

@@ -1,5 +1,8 @@
 // class_a/ace_ext/CGeneralReactor.inl
+// The members of CGeneralReactor, for the units that compile a reactor: CSTReactor.cpp and
+// CMTReactor.cpp, which the reactors' headers name.
 #pragma once
+#include "class_a/ace_ext/CGeneralReactor.h"
 
 namespace qel {
 

@@ -1,5 +1,6 @@
 // class_a/ace_ext/CMTReactor.cpp
 #include "class_a/ace_ext/CMTReactor.h"
+#include "class_a/ace_ext/CGeneralReactor.inl"
 
 namespace qel {
 

@@ -1,5 +1,6 @@
 // class_a/ace_ext/CSTReactor.cpp
 #include "class_a/ace_ext/CSTReactor.h"
+#include "class_a/ace_ext/CGeneralReactor.inl"
 
 namespace qel {
 

@@ -223,6 +223,43 @@ private:
     std::unique_ptr<Util> _util;
 };
 
-} // namespace qel
+// Member templates stay here: an explicit instantiation of the class leaves them out, and the
+// keyed link calls them from its own inline members.
+template <class SRC_CLASS, class REF_CLASS, template <class, class> class REF_LINK, int ROLE>
+template <class U, class C>
+void CPrstBiLink2ManyAttr<SRC_CLASS, REF_CLASS, REF_LINK, ROLE>::_passTo(U& util, C& held, RowOp op,
+                                                                         int32_t b) {
+    std::vector<RowPtr> cache;
+    for (auto& entry : held)
+        cache.push_back(prstRowOf(entry));
+    switch (op) {
+    case RowOp::Commit:
+        util.commitLinks(cache, ROLE, b);
+        break;
+    case RowOp::Refresh:
+        util.refreshLinks(cache, ROLE, b);
+        break;
+    case RowOp::Rollback:
+        util.rollbackLinks(cache, ROLE, b);
+        break;
+    }
+}
 
-#include "class_a/oodb_persistence/CPrstBiLink2ManyAttr.inl"
+template <class SRC_CLASS, class REF_CLASS, template <class, class> class REF_LINK, int ROLE>
+template <class P>
+P& CPrstBiLink2ManyAttr<SRC_CLASS, REF_CLASS, REF_LINK, ROLE>::_peerOf(const RowPtr& row,
+                                                                       const char* failure) {
+    ElementPtr far = CDestProxy::far(row);
+    REF_CLASS& record = *(*far);
+    const std::string& name = ROLE == 0 ? row->destAttrNameValue() : row->srcAttrNameValue();
+    CIPrstAttr* attribute = record.attrByColumn(name);
+    auto* peer = dynamic_cast<P*>(attribute);
+    if (peer == nullptr || attribute->typeTag() != this->typeTag())
+        QEL_THROW(CPrstException<18>,
+                  "CPrstBiLink2ManyAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::push_back",
+                  CMessage(failure) << name,
+                  CMessage("Both sides of a bi-link collection must have the same type."));
+    return *peer;
+}
+
+} // namespace qel

@@ -156,5 +156,3 @@ private:
 };
 
 } // namespace qel
-
-#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"

@@ -1,5 +1,9 @@
 // class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl
+// The members of CPrstBiLinkByIndexAttr, for the units that compile it for one side of a link:
+// the owner's source, which declares the instantiation, and the tests' link classes.
 #pragma once
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLink2ManyAttr.inl"
 
 namespace qel {
 

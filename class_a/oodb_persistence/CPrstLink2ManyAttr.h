@@ -167,6 +167,32 @@ private:
     bool _ownsElements = false;
 };
 
-} // namespace qel
+// Member templates stay here: an explicit instantiation of the class leaves them out, and the
+// derived links call them from their own inline members.
+template <class SRC_CLASS, class REF_CLASS>
+template <class P, class O>
+void CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_syncKey(P& pointer, const O& object) {
+    const int32_t key = object.id().simpleID().pk();
+    if (pointer.id().simpleID().pk() != key)
+        pointer.setKey(key);
+}
 
-#include "class_a/oodb_persistence/CPrstLink2ManyAttr.inl"
+template <class SRC_CLASS, class REF_CLASS>
+template <class C, class P, class ERASE>
+bool CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_mergeWith(C& cache, const P& loaded, ERASE erase) {
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        auto& cached = prstRowOf(*it);
+        if (cached.get() == nullptr || !cached->id().equal(loaded->id()))
+            continue;
+        if (cached->needsCommit())
+            return false;
+        ElementPtr element = cached->_refPtr();
+        if (element.get() != nullptr && element.get()->needsCommit())
+            return false;
+        erase(it);
+        return true;
+    }
+    return true;
+}
+
+} // namespace qel

@@ -1,5 +1,8 @@
 // class_a/oodb_persistence/CPrstLink2ManyAttr.inl
+// The members of CPrstLink2ManyAttr, for the units that compile it for an owner and element
+// class: the owner's source, which declares the instantiation, and the tests' link classes.
 #pragma once
+#include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
 
 namespace qel {
 
@@ -274,32 +277,6 @@ void CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_requireStoredOwner(const char* m
                   CMessage("Cannot link elements to object of type '%1'.")
                       << owner->userClassName(),
                   CMessage("The object is not stored yet."));
-}
-
-template <class SRC_CLASS, class REF_CLASS>
-template <class P, class O>
-void CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_syncKey(P& pointer, const O& object) {
-    const int32_t key = object.id().simpleID().pk();
-    if (pointer.id().simpleID().pk() != key)
-        pointer.setKey(key);
-}
-
-template <class SRC_CLASS, class REF_CLASS>
-template <class C, class P, class ERASE>
-bool CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_mergeWith(C& cache, const P& loaded, ERASE erase) {
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        auto& cached = prstRowOf(*it);
-        if (cached.get() == nullptr || !cached->id().equal(loaded->id()))
-            continue;
-        if (cached->needsCommit())
-            return false;
-        ElementPtr element = cached->_refPtr();
-        if (element.get() != nullptr && element.get()->needsCommit())
-            return false;
-        erase(it);
-        return true;
-    }
-    return true;
 }
 
 template <class SRC_CLASS, class REF_CLASS>

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomain.cpp
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
@@ -497,5 +498,9 @@ CPrstDomain::ObjectListPtr CPrstDomain::selectByName(const std::string& name, in
 template class CIPersistentObject<CPrstDomain>;
 template class CFirstClassObject<CPrstDomain>;
 template class CPersistentSecuredObject<CPrstDomain>;
+
+template class CPrstLink2ManyAttr<CPrstDomain, CPrstDomainGroup>;
+template class CPrstBiLink2ManyAttr<CPrstDomain, CPrstDomainGroup, CPrstBiLink2OrderedMany, 1>;
+template class CPrstBiLinkByIndexAttr<CPrstDomain, CPrstDomainGroup, CPrstBiLink2OrderedMany, 1>;
 
 } // namespace qel

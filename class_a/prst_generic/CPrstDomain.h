@@ -127,4 +127,11 @@ extern template class CIPersistentObject<CPrstDomain>;
 extern template class CFirstClassObject<CPrstDomain>;
 extern template class CPersistentSecuredObject<CPrstDomain>;
 
+// The links' members, compiled once, in CPrstDomain.cpp.
+extern template class CPrstLink2ManyAttr<CPrstDomain, CPrstDomainGroup>;
+extern template class CPrstBiLink2ManyAttr<CPrstDomain, CPrstDomainGroup,
+                                           CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstBiLinkByIndexAttr<CPrstDomain, CPrstDomainGroup,
+                                             CPrstBiLink2OrderedMany, 1>;
+
 } // namespace qel

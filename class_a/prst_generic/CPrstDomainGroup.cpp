@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainGroup.cpp
 #include "class_a/prst_generic/CPrstDomainGroup.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.inl"
@@ -318,5 +319,9 @@ CPrstDomainGroup::ObjectListPtr CPrstDomainGroup::selectByID(const CDomainGroupI
 template class CIPersistentObject<CPrstDomainGroup>;
 template class CFirstClassObject<CPrstDomainGroup>;
 template class CPersistentSecuredObject<CPrstDomainGroup>;
+
+template class CPrstLink2ManyAttr<CPrstDomainGroup, CPrstDomain>;
+template class CPrstBiLink2ManyAttr<CPrstDomainGroup, CPrstDomain, CPrstBiLink2OrderedMany, 0>;
+template class CPrstBiLinkByIndexAttr<CPrstDomainGroup, CPrstDomain, CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/security/CDomainGroupID.h"
 #include "class_a/security/CDomainID.h"
@@ -90,8 +91,20 @@ private:
     Members _domains;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstDomainGroupPtr.cpp.
+extern template class CGeneralPtr<CPrstDomainGroup, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstDomainGroup>;
 extern template class CIPersistentObject<CPrstDomainGroup>;
 extern template class CFirstClassObject<CPrstDomainGroup>;
 extern template class CPersistentSecuredObject<CPrstDomainGroup>;
+
+// The links' members, compiled once, in CPrstDomainGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstDomainGroup, CPrstDomain>;
+extern template class CPrstBiLink2ManyAttr<CPrstDomainGroup, CPrstDomain,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstDomainGroup, CPrstDomain,
+                                             CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

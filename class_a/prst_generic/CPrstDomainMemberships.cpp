@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstDomainMemberships.cpp
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
+#include "class_a/oodb_persistence/CPrstLink2ManyAttr.inl"
 #include "class_a/oodb_persistence/CIPersistentObject.inl"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -371,5 +372,7 @@ void CPrstDomainMemberships::_postConstruction(int32_t flag) {
 }
 
 template class CIPersistentObject<CPrstDomainMemberships>;
+
+template class CPrstLink2ManyAttr<CPrstDomainMemberships, CPrstDomainID>;
 
 } // namespace qel

@@ -112,4 +112,7 @@ private:
 
 extern template class CIPersistentObject<CPrstDomainMemberships>;
 
+// The domain links' members, compiled once, in CPrstDomainMemberships.cpp.
+extern template class CPrstLink2ManyAttr<CPrstDomainMemberships, CPrstDomainID>;
+
 } // namespace qel

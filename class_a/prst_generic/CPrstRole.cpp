@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstRole.cpp
 #include "class_a/prst_generic/CPrstRole.h"
+#include "class_a/oodb_persistence/CPrstLink2ManyAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb_persistence/CPrstNames.h"
@@ -279,5 +280,7 @@ CPrstRole::ObjectListPtr CPrstRole::selectByName(const std::string& name, int32_
 template class CIPersistentObject<CPrstRole>;
 template class CFirstClassObject<CPrstRole>;
 template class CPersistentSecuredObject<CPrstRole>;
+
+template class CPrstLink2ManyAttr<CPrstRole, CPrstCapability>;
 
 } // namespace qel

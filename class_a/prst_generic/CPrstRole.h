@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstRole.h
 #pragma once
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -87,8 +88,16 @@ private:
     CRoleHelper::CapabilityList _doomed;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstRolePtr.cpp.
+extern template class CGeneralPtr<CPrstRole, CSTInvasiveOwnerPolicy, CSecuredNoMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
+                                  CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstRole>;
 extern template class CIPersistentObject<CPrstRole>;
 extern template class CFirstClassObject<CPrstRole>;
 extern template class CPersistentSecuredObject<CPrstRole>;
+
+// The capability links' members, compiled once, in CPrstRole.cpp.
+extern template class CPrstLink2ManyAttr<CPrstRole, CPrstCapability>;
 
 } // namespace qel

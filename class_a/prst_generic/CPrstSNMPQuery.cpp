@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQuery.cpp
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/oodb/CDBFieldType.h"
@@ -177,5 +178,11 @@ const std::string& CPrstSNMPQuery::typeName() {
 template class CIPersistentObject<CPrstSNMPQuery>;
 template class CFirstClassObject<CPrstSNMPQuery>;
 template class CPersistentSecuredObject<CPrstSNMPQuery>;
+
+template class CPrstLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup>;
+template class CPrstBiLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                    CPrstBiLink2OrderedMany, 1>;
+template class CPrstBiLinkByIndexAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                      CPrstBiLink2OrderedMany, 1>;
 
 } // namespace qel

@@ -3,6 +3,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
 
 #include <cstdint>
@@ -123,8 +124,20 @@ private:
     PendingGroups<CPrstSNMPQueryGroup> _pendingGroups;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSNMPQueryPtr.cpp.
+extern template class CGeneralPtr<CPrstSNMPQuery, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSNMPQuery>;
 extern template class CIPersistentObject<CPrstSNMPQuery>;
 extern template class CFirstClassObject<CPrstSNMPQuery>;
 extern template class CPersistentSecuredObject<CPrstSNMPQuery>;
+
+// The links' members, compiled once, in CPrstSNMPQuery.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup>;
+extern template class CPrstBiLink2ManyAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                           CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                             CPrstBiLink2OrderedMany, 1>;
 
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQueryGroup.cpp
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
@@ -44,5 +45,11 @@ const std::string& CPrstSNMPQueryGroup::typeName() {
 template class CIPersistentObject<CPrstSNMPQueryGroup>;
 template class CFirstClassObject<CPrstSNMPQueryGroup>;
 template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;
+
+template class CPrstLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery>;
+template class CPrstBiLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                    CPrstBiLink2OrderedMany, 0>;
+template class CPrstBiLinkByIndexAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                      CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSNMPQueryGroup.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstQueryGroup.h"
 
 #include <string>
@@ -33,8 +34,20 @@ public:
 
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSNMPQueryGroupPtr.cpp.
+extern template class CGeneralPtr<CPrstSNMPQueryGroup, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSNMPQueryGroup>;
 extern template class CIPersistentObject<CPrstSNMPQueryGroup>;
 extern template class CFirstClassObject<CPrstSNMPQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSNMPQueryGroup>;
+
+// The links' members, compiled once, in CPrstSNMPQueryGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery>;
+extern template class CPrstBiLink2ManyAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSNMPQueryGroup, CPrstSNMPQuery,
+                                             CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

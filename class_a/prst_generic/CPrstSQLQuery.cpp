@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQuery.cpp
 #include "class_a/prst_generic/CPrstSQLQuery.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/exp_eval/CExpression.h"
@@ -739,5 +740,12 @@ std::string CPrstSQLQuery::_applyModTimeInterval(const std::string& where,
 template class CIPersistentObject<CPrstSQLQuery>;
 template class CFirstClassObject<CPrstSQLQuery>;
 template class CPersistentSecuredObject<CPrstSQLQuery>;
+
+template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup>;
+template class CPrstBiLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup, CPrstBiLink2OrderedMany, 1>;
+template class CPrstBiLinkByIndexAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                      CPrstBiLink2OrderedMany, 1>;
+template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLTarget>;
+template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLArg>;
 
 } // namespace qel

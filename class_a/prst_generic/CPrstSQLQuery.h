@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstSQLArg.h"
 #include "class_a/prst_generic/CPrstSQLTarget.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
@@ -198,8 +199,22 @@ private:
     std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSQLQueryPtr.cpp.
+extern template class CGeneralPtr<CPrstSQLQuery, CSTInvasiveOwnerPolicy, CSecuredNoMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
+                                  CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSQLQuery>;
 extern template class CIPersistentObject<CPrstSQLQuery>;
 extern template class CFirstClassObject<CPrstSQLQuery>;
 extern template class CPersistentSecuredObject<CPrstSQLQuery>;
+
+// The links' members, compiled once, in CPrstSQLQuery.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup>;
+extern template class CPrstBiLink2ManyAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                           CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                             CPrstBiLink2OrderedMany, 1>;
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLTarget>;
+extern template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLArg>;
 
 } // namespace qel

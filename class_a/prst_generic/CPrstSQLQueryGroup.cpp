@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQueryGroup.cpp
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/prst_generic/CPersistentSecuredObject.inl"
 
 #include "class_a/prst_generic/CPrstSQLQuery.h"
@@ -39,5 +40,10 @@ const std::string& CPrstSQLQueryGroup::peerColumn() {
 template class CIPersistentObject<CPrstSQLQueryGroup>;
 template class CFirstClassObject<CPrstSQLQueryGroup>;
 template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
+
+template class CPrstLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery>;
+template class CPrstBiLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery, CPrstBiLink2OrderedMany, 0>;
+template class CPrstBiLinkByIndexAttr<CPrstSQLQueryGroup, CPrstSQLQuery,
+                                      CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

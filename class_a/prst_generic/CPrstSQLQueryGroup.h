@@ -1,5 +1,6 @@
 // class_a/prst_generic/CPrstSQLQueryGroup.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstQueryGroup.h"
 
 #include <string>
@@ -31,8 +32,20 @@ public:
 
 };
 
+// The pointer to the record and its base, compiled once, in CPrstSQLQueryGroupPtr.cpp.
+extern template class CGeneralPtr<CPrstSQLQueryGroup, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSQLQueryGroup>;
 extern template class CIPersistentObject<CPrstSQLQueryGroup>;
 extern template class CFirstClassObject<CPrstSQLQueryGroup>;
 extern template class CPersistentSecuredObject<CPrstSQLQueryGroup>;
+
+// The links' members, compiled once, in CPrstSQLQueryGroup.cpp.
+extern template class CPrstLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery>;
+extern template class CPrstBiLink2ManyAttr<CPrstSQLQueryGroup, CPrstSQLQuery,
+                                           CPrstBiLink2OrderedMany, 0>;
+extern template class CPrstBiLinkByIndexAttr<CPrstSQLQueryGroup, CPrstSQLQuery,
+                                             CPrstBiLink2OrderedMany, 0>;
 
 } // namespace qel

@@ -20,6 +20,7 @@
 #include "class_a/oodb_persistence/CPrstBiLink2ManyAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/oodb_persistence/CPrstBiLinkMany2Many.h"
 #include "class_a/oodb_persistence/CPrstLink2Many.h"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/oodb_persistence/CPrstLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CFirstClass.h"
 #include "class_a/oodb_persistence/CIPrstFactory.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPeersPtr.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"
 #include "class_a/oodb_persistence/CPrstBiLinkMany2Many.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstLink2Many.h"

@@ -91,5 +91,3 @@ protected:
 };
 
 } // namespace qel
-
-#include "class_b/dhcp/dhcp_base/CStorageOption.inl"

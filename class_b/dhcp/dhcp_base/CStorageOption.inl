@@ -1,5 +1,8 @@
 // class_b/dhcp/dhcp_base/CStorageOption.inl
+// The members of CStorageOption, for the unit that compiles the concrete option classes
+// (CStorageOptions.cpp).
 #pragma once
+#include "class_b/dhcp/dhcp_base/CStorageOption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 
 #include <utility>

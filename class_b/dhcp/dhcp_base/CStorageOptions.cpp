@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_base/CStorageOptions.cpp
 #include "class_b/dhcp/dhcp_base/CStorageOptions.h"
+#include "class_b/dhcp/dhcp_base/CStorageOption.inl"
 
 namespace qel {
 

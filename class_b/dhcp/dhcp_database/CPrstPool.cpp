@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/CPrstPool.cpp
 #include "class_b/dhcp/dhcp_database/CPrstPool.h"
+#include "class_a/oodb_persistence/CPrstLink2ManyAttr.inl"
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
@@ -638,5 +639,8 @@ CPrstPool::ObjectListPtr CPrstPool::selectBySessionId(const CFSessionID& session
     args.setLong("SESSION_ID", session.number());
     return fastSelect("pool.session_id", args, qel::kPrstInstanceMode, mode, batch);
 }
+
+template class CPrstLink2ManyAttr<CIPrstPool, CPrstIPAddressRange>;
+template class CPrstLink2ManyAttr<CIPrstPool, CPrstIPAddress>;
 
 } // namespace qel

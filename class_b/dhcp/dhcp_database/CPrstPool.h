@@ -166,4 +166,8 @@ private:
     std::optional<std::string> _pendingRelays;
 };
 
+// The exclusion and relay links' members, compiled once, in CPrstPool.cpp.
+extern template class CPrstLink2ManyAttr<CIPrstPool, CPrstIPAddressRange>;
+extern template class CPrstLink2ManyAttr<CIPrstPool, CPrstIPAddress>;
+
 } // namespace qel

@@ -17,10 +17,11 @@
 #include <vector>
 
 using qel::host::test::change;
+using qel::host::test::consoleReply;
+using qel::host::test::consoleSession;
 using qel::host::test::danglingMemberships;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
-using qel::host::test::kHostProcessTimeout;
 using qel::host::test::Lines;
 using qel::host::test::makePeers;
 using qel::host::test::PeerClient;
@@ -35,14 +36,12 @@ namespace {
 
 /// One console session's answers to the commands: "ack", or "nak: " and the message.
 std::vector<std::string> answers(HostSetup& h, const std::vector<std::string>& commands) {
-    PeerClient peer("pw", "sync", kHostProcessTimeout);
-    std::vector<std::string> out;
-    if (!peer.directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))))
+    const std::unique_ptr<PeerClient> peer = consoleSession(h, "sync");
+    if (peer == nullptr)
         return {"no session"};
+    std::vector<std::string> out;
     for (const std::string& command : commands)
-        out.push_back(peer.sendCommand(command) == qel::CRConsoleClient::Success
-                          ? "ack"
-                          : "nak: " + peer.message());
+        out.push_back(consoleReply(*peer, command));
     return out;
 }
 

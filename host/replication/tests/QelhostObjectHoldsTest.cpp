@@ -17,9 +17,10 @@
 #include <vector>
 
 using qel::host::test::change;
+using qel::host::test::consoleReply;
+using qel::host::test::consoleSession;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
-using qel::host::test::kHostProcessTimeout;
 using qel::host::test::Lines;
 using qel::host::test::makePeers;
 using qel::host::test::PeerClient;
@@ -34,19 +35,6 @@ std::string keyValue(const std::string& key, const std::string& value) {
     return change("keyvalue", "add", 1,
                   "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
                   "class=c\nkey=" + key + "\nvalue=" + value + "\n");
-}
-
-/// A console session of its own login name (a peer's one transaction at a time is per name).
-std::unique_ptr<PeerClient> session(HostSetup& h, const std::string& user) {
-    auto peer = std::make_unique<PeerClient>("pw", user, kHostProcessTimeout);
-    EXPECT_TRUE(
-        peer->directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))));
-    return peer;
-}
-
-std::string reply(PeerClient& peer, const std::string& command) {
-    return peer.sendCommand(command) == qel::CRConsoleClient::Success ? "ack"
-                                                                      : "nak: " + peer.message();
 }
 
 // A session on B that begins a transaction, sends one record and then nothing holds that
@@ -79,11 +67,12 @@ TEST(QelhostObjectHolds, AStalledSessionsHoldIsLoggedAndEndsWithinItsBound) {
         size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", keyValue("warm", "a")});
         reached(*hostA, a, "b", before);
-        const auto stalled = session(b, "stalled");
+        const auto stalled = consoleSession(b, "stalled");
+        ASSERT_NE(stalled, nullptr);
         for (const std::string& command :
              {std::string("set_context=4"), std::string("begin_transaction"),
               keyValue("held", "stalled")})
-            ASSERT_EQ(reply(*stalled, command), "ack");
+            ASSERT_EQ(consoleReply(*stalled, command), "ack");
         const auto began = std::chrono::steady_clock::now();
         before = hostA->linesHolding(processed);
         a.send({"set_context=4", keyValue("held", "from-a")});
@@ -123,16 +112,18 @@ TEST(QelhostObjectHolds, TransactionsTakingTwoObjectsInOppositeOrdersBothEndAppl
         std::unique_ptr<HostProcess> hostA, hostB;
         ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
         const size_t before = hostA->linesHolding(processed);
-        const auto first = session(a, "first");
-        const auto second = session(a, "second");
+        const auto first = consoleSession(a, "first");
+        const auto second = consoleSession(a, "second");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
         for (PeerClient* s : {first.get(), second.get()})
             for (const char* command : {"set_context=4", "begin_transaction"})
-                ASSERT_EQ(reply(*s, command), "ack");
-        ASSERT_EQ(reply(*first, keyValue("x", "first")), "ack");
-        ASSERT_EQ(reply(*second, keyValue("y", "second")), "ack");
+                ASSERT_EQ(consoleReply(*s, command), "ack");
+        ASSERT_EQ(consoleReply(*first, keyValue("x", "first")), "ack");
+        ASSERT_EQ(consoleReply(*second, keyValue("y", "second")), "ack");
         std::string firstY;
-        std::thread waiting([&] { firstY = reply(*first, keyValue("y", "first")); });
-        const std::string secondX = reply(*second, keyValue("x", "second"));
+        std::thread waiting([&] { firstY = consoleReply(*first, keyValue("y", "first")); });
+        const std::string secondX = consoleReply(*second, keyValue("x", "second"));
         waiting.join();
         int refusals = 0;
         for (const std::string* answer : {static_cast<const std::string*>(&firstY), &secondX})
@@ -143,12 +134,12 @@ TEST(QelhostObjectHolds, TransactionsTakingTwoObjectsInOppositeOrdersBothEndAppl
                   std::string::npos)
             << secondX;
         EXPECT_NE(secondX.find("send it again later."), std::string::npos) << secondX;
-        EXPECT_EQ(reply(*second, "abort_transaction"), "ack");
-        EXPECT_EQ(reply(*first, "end_transaction"), "ack");
+        EXPECT_EQ(consoleReply(*second, "abort_transaction"), "ack");
+        EXPECT_EQ(consoleReply(*first, "end_transaction"), "ack");
         for (const std::string& command :
              {std::string("begin_transaction"), keyValue("y", "second"), keyValue("x", "second"),
               std::string("end_transaction")})
-            EXPECT_EQ(reply(*second, command), "ack") << command;
+            EXPECT_EQ(consoleReply(*second, command), "ack") << command;
         reached(*hostA, a, "b", before);
         stopBoth(*hostA, *hostB);
     }

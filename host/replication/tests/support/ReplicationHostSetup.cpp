@@ -121,8 +121,9 @@ std::string HostSetup::isql(const std::string& statements) const {
 }
 
 void HostSetup::send(const std::vector<std::string>& commands) {
-    PeerClient peer("pw", "sync", kHostProcessTimeout);
-    ASSERT_TRUE(peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+    const std::unique_ptr<PeerClient> session = consoleSession(*this, "sync");
+    ASSERT_NE(session, nullptr);
+    PeerClient& peer = *session;
     for (const std::string& command : commands) {
         // The host's own peer logs in as the same user: a transaction of its that is being
         // applied holds this one back until it ends.
@@ -204,6 +205,18 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
     EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
         << from.output();
     EXPECT_TRUE(setup.drained(peer, seconds * 10));
+}
+
+std::unique_ptr<PeerClient> consoleSession(const HostSetup& h, const std::string& user) {
+    auto peer = std::make_unique<PeerClient>("pw", user, kHostProcessTimeout);
+    if (!peer->directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))))
+        return nullptr;
+    return peer;
+}
+
+std::string consoleReply(PeerClient& peer, const std::string& command) {
+    return peer.sendCommand(command) == qel::CRConsoleClient::Success ? "ack"
+                                                                      : "nak: " + peer.message();
 }
 
 void makePeers(HostSetup& a, HostSetup& b) {

@@ -102,6 +102,12 @@ std::string peerRow(const HostSetup& peer, const std::string& folder);
 void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_t before,
              int seconds = 30);
 
+/// A console session of its own to the host, logged in as the user with the peers' password;
+/// null when it cannot connect. A peer has one transaction at a time per login name.
+std::unique_ptr<PeerClient> consoleSession(const HostSetup& h, const std::string& user);
+/// The session's answer to the command: "ack", or "nak: " and the message.
+std::string consoleReply(PeerClient& peer, const std::string& command);
+
 /// Makes each database with a first run, then names each host the other's peer. Both
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
