@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -1234,7 +1235,13 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     if (missed) {
         // The plan writes every byte up to its end.
         unsigned char* buffer = refilledPkt(kMaxWireSize);
-        if (unsigned char* end = _replay(*_plan, buffer, output)) {
+        unsigned char* end = nullptr;
+        try {
+            end = _replay(*_plan, buffer, output);
+        } catch (const qel::CException&) {
+            // What a filter asked refused: the general way meets it again, or writes.
+        }
+        if (end != nullptr) {
             length = static_cast<uint64_t>(end - buffer);
             filledPkt(length, kMaxWireSize);
             return buffer;
@@ -1266,8 +1273,14 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     for (size_t depth = 0; depth < layers; ++depth)
         put16(lengthFields[depth], static_cast<uint64_t>(at - lengthFields[depth] - 2));
     // A shape that changed since the last plan waits for a second write before it is planned.
-    if (!missed && !_planMissed)
-        _plan = _makePlan(buffer, length, output);
+    if (!missed && !_planMissed) {
+        // A plan is a shortcut: one that cannot be made leaves the write as it is.
+        try {
+            _plan = _makePlan(buffer, length, output);
+        } catch (const qel::CException&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
     _planMissed = missed;
     return buffer;
 }
