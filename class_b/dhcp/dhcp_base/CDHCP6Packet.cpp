@@ -839,6 +839,11 @@ struct CDHCP6Packet::WritePlan {
     std::vector<Step> steps;
     std::vector<std::shared_ptr<const COptionAttributes>> held;
     size_t layers = 0;
+    /// Whether the steps are a plan made and checked; the lists keep their room from one making
+    /// to the next, so that a shape that cannot be planned costs no allocation.
+    bool made = false;
+    /// While a plan is made: the option of each step, whose definition it holds once checked.
+    std::vector<const COption*> parts;
     /// Where _makePlan writes the plan to check it.
     std::vector<unsigned char> check;
 
@@ -849,7 +854,7 @@ struct CDHCP6Packet::WritePlan {
             return false;
         steps.push_back({kind, option.tag(), &typeid(option), &option.definition(),
                          option.context(), count});
-        held.push_back(option.heldDefinition());
+        parts.push_back(&option);
         return true;
     }
 };
@@ -957,10 +962,13 @@ template <class Option>
 
 } // namespace
 
-std::unique_ptr<CDHCP6Packet::WritePlan> CDHCP6Packet::_makePlan(const unsigned char* written,
-                                                                 uint64_t length,
-                                                                 COptionOutputContext& output) {
-    auto plan = std::make_unique<WritePlan>();
+bool CDHCP6Packet::_makePlan(WritePlan& made, const unsigned char* written, uint64_t length,
+                             COptionOutputContext& output) {
+    WritePlan* const plan = &made;
+    plan->made = false;
+    plan->steps.clear();
+    plan->held.clear();
+    plan->parts.clear();
     plan->layers = _relays.size();
     for (size_t depth = 0; depth <= plan->layers; ++depth) {
         const bool relay = depth < plan->layers;
@@ -971,7 +979,7 @@ std::unique_ptr<CDHCP6Packet::WritePlan> CDHCP6Packet::_makePlan(const unsigned 
             !plan->add(PlanKind::Store, store, members.size()) ||
             store.definition().lenPrefixWidth(true) != 0 ||
             store.definition().typeCode() == COptionType::SUBENCODED)
-            return nullptr;
+            return false;
         // The header fields where a read leaves them, each of its usual class.
         for (size_t k = 0; k < layout.count; ++k) {
             const COption& field = *members[layout.readAt[k]].get();
@@ -982,7 +990,7 @@ std::unique_ptr<CDHCP6Packet::WritePlan> CDHCP6Packet::_makePlan(const unsigned 
             else if (type == &typeid(COptionIPAddress))
                 kind = PlanKind::Address;
             else if (type != &typeid(COption8bit))
-                return nullptr;
+                return false;
             const bool usual = kind == PlanKind::Byte     ? layout.widths[k] == 1
                                : kind == PlanKind::Triple ? layout.widths[k] == 3
                                                           : layout.widths[k] == 16;
@@ -992,21 +1000,27 @@ std::unique_ptr<CDHCP6Packet::WritePlan> CDHCP6Packet::_makePlan(const unsigned 
             if (!usual || field.definition().typeCode() != code ||
                 field.tag() != static_cast<uint32_t>(layout.tags[k]) ||
                 field.context() != members[0].get()->context() || !plan->add(kind, field))
-                return nullptr;
+                return false;
             if (kind == PlanKind::Address && field.definition().lenPrefixWidth(true) != 0)
-                return nullptr;
+                return false;
         }
         for (size_t i = layout.count; i < members.size(); ++i)
             if (!planMember(*plan, store, *members[i].get(), layout, output))
-                return nullptr;
+                return false;
     }
     plan->check.assign(kMaxWireSize, 0);
     unsigned char* end = _replay(*plan, plan->check.data(), output);
     if (end == nullptr || static_cast<uint64_t>(end - plan->check.data()) != length ||
         std::memcmp(plan->check.data(), written, length) != 0)
-        return nullptr;
-    return plan;
+        return false;
+    for (const COption* part : plan->parts)
+        plan->held.push_back(part->heldDefinition());
+    plan->parts.clear();
+    plan->made = true;
+    return true;
 }
+
+bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->made; }
 
 // Flat, so that the value lists, the filter and the output context's steps are reached in line.
 [[gnu::flatten]] unsigned char* CDHCP6Packet::_replay(const WritePlan& plan, unsigned char* buffer,
@@ -1231,7 +1245,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // One output context for every store (see _output).
     OutputScope scope(*this);
     COptionOutputContext& output = scope.output();
-    const bool missed = _plan != nullptr;
+    const bool missed = _plan != nullptr && _plan->made;
     if (missed) {
         // The plan writes every byte up to its end.
         unsigned char* buffer = refilledPkt(kMaxWireSize);
@@ -1246,7 +1260,8 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
             filledPkt(length, kMaxWireSize);
             return buffer;
         }
-        _plan.reset();
+        _plan->made = false;
+        _plan->held.clear();
     }
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
@@ -1276,9 +1291,14 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     if (!missed && !_planMissed) {
         // A plan is a shortcut: one that cannot be made leaves the write as it is.
         try {
-            _plan = _makePlan(buffer, length, output);
+            if (_plan == nullptr)
+                _plan = std::make_unique<WritePlan>();
+            _makePlan(*_plan, buffer, length, output);
         } catch (const qel::CException&) {
+            _plan->made = false;
         } catch (const std::bad_alloc&) {
+            if (_plan != nullptr)
+                _plan->made = false;
         }
     }
     _planMissed = missed;

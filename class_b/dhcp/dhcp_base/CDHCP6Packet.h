@@ -50,7 +50,7 @@ public:
     unsigned char* serializeAsClient(uint64_t& length) override;
     /// Whether the last server write left a plan that the next one takes if the stores keep
     /// their shape.
-    bool keepsWritePlan() const { return _plan != nullptr; }
+    bool keepsWritePlan() const;
     void serverSetFromRaw(const unsigned char* bytes, uint64_t length,
                           qel::CIPAddress destination) override;
     void clientSetFromRaw(const unsigned char* bytes, uint64_t length,
@@ -139,10 +139,11 @@ private:
     /// Whether the last write found its plan no longer fitting: the next general write keeps no
     /// plan, so that shapes that change from write to write are not planned each time.
     bool _planMissed = false;
-    /// The plan of the stores' shape, checked by writing it beside the general write's bytes;
-    /// null where some part is of another kind or the bytes differ.
-    std::unique_ptr<WritePlan> _makePlan(const unsigned char* written, uint64_t length,
-                                         COptionOutputContext& output);
+    /// Makes `plan` the plan of the stores' shape, checked by writing it beside the general
+    /// write's bytes; false, and no plan made, where some part is of another kind or the bytes
+    /// differ.
+    bool _makePlan(WritePlan& plan, const unsigned char* written, uint64_t length,
+                   COptionOutputContext& output);
     /// The write of the plan's shape into `buffer` (zeroed); null, with the bytes written so far
     /// left, where the stores are no longer of that shape or a value needs the general way.
     unsigned char* _replay(const WritePlan& plan, unsigned char* buffer,
