@@ -35,12 +35,16 @@ void ask(CDHCP6Packet& packet) {
     }
 }
 
-/// Writes the packet, parses the bytes and writes again: both writes must agree.
+/// Writes the packet, parses the bytes and writes again: both writes must agree. A server
+/// write of the same packet again, which takes the first one's plan, must agree too.
 void writeTwice(CDHCP6Packet& packet, bool server) {
     CDHCPContext& c = fuzz::context(6);
     std::vector<uint8_t> first;
     if (!fuzz::written(packet, server, first))
         return;
+    std::vector<uint8_t> again;
+    if (server && (!fuzz::written(packet, server, again) || again != first))
+        __builtin_trap();
     CDHCP6Packet back(&c, "back");
     try {
         back.unknownSetFromRaw(first.data(), first.size(), kUnset);

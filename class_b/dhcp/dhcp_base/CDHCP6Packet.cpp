@@ -10,13 +10,20 @@
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
+#include <typeinfo>
+#include <vector>
 
 namespace qel {
 
@@ -802,6 +809,381 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
     return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
+// Write plans
+
+namespace {
+
+/// What a step of a write plan writes: a store (its header fields and members follow), a header
+/// field (a byte, a 3-byte number, a 16-byte address), or a member (one byte string, 16-bit
+/// numbers, a record of 4-byte words whose fields follow, a record's empty sub-option field).
+enum class PlanKind : uint8_t { Store, Byte, Triple, Address, Bytes, Shorts, Words, Word, Empty };
+
+} // namespace
+
+/// The stores of one write, outermost relay layer first, as steps: each part's class,
+/// definition, tag and DHCP context, which fix how it is written. A definition that is shared
+/// never changes, and the plan holds each one, so that none is replaced by another at its
+/// address; the values are read anew by every write.
+struct CDHCP6Packet::WritePlan {
+    struct Step {
+        PlanKind kind;
+        uint32_t tag;
+        const std::type_info* type;
+        const COptionAttributes* definition;
+        const CDHCPContext* context;
+        /// A store's members, a record's fields.
+        size_t count = 0;
+        /// A record's field tags from the first to the last (what its write asks of the filter).
+        uint32_t low = 0, high = 0;
+    };
+    std::vector<Step> steps;
+    std::vector<std::shared_ptr<const COptionAttributes>> held;
+    size_t layers = 0;
+    /// Whether the steps are a plan made and checked; the lists keep their room from one making
+    /// to the next, so that a shape that cannot be planned costs no allocation.
+    bool made = false;
+    /// While a plan is made: the option of each step, whose definition it holds once checked.
+    std::vector<const COption*> parts;
+    /// Where _makePlan writes the plan to check it.
+    std::vector<unsigned char> check;
+
+    /// A step of the option as it is now; false for an option that may change how it is written
+    /// (a definition of its own).
+    bool add(PlanKind kind, const COption& option, size_t count = 0) {
+        if (!option.sharesDefinition())
+            return false;
+        steps.push_back({kind, option.tag(), &typeid(option), &option.definition(),
+                         option.context(), count});
+        parts.push_back(&option);
+        return true;
+    }
+};
+
+namespace {
+
+using PlanStep = CDHCP6Packet::WritePlan::Step;
+
+/// Whether the option is of the step's class, definition, tag and context.
+[[gnu::always_inline]] inline bool fits(const COption& option, const PlanStep& step) {
+    return &typeid(option) == step.type && option.sharesDefinition() &&
+           &option.definition() == step.definition && option.tag() == step.tag &&
+           option.context() == step.context;
+}
+
+/// Whether the converter writes the option's header as DHCPv6's: 2-byte tag and length, no
+/// type field.
+template <class Option> bool writesV6Header(const COption& option) {
+    const CAbstractIO::Widths widths =
+        const_cast<Option&>(static_cast<const Option&>(option)).converter().headerWidths(option);
+    return widths.tag == 2 && widths.length == 2 && widths.type == 0;
+}
+
+/// A member's header: its tag and `length` in two bytes each.
+[[gnu::always_inline]] inline void putV6Header(unsigned char* at, uint32_t tag, uint64_t length) {
+    uint32_t word = (tag & 0xFFFFu) << 16 | static_cast<uint32_t>(length);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap32(word);
+    std::memcpy(at, &word, 4);
+}
+
+/// Whether the member's parent, whose kind its header follows, is not a sub-option container:
+/// the store's definition is the plan's, any other parent's is asked.
+[[gnu::always_inline]] inline bool underUsualParent(const COption& member, const COption& store) {
+    const COption* const parent = member.parent();
+    return parent == &store || parent == nullptr ||
+           parent->definition().typeCode() != COptionType::SUBENCODED;
+}
+
+/// The plan's steps of a record written as its words then its empty sub-options (IA_NA, IA_PD):
+/// false for any other record, or one its write would refuse.
+bool planWords(CDHCP6Packet::WritePlan& plan, const COption& record,
+               const COptionOutputContext& output) {
+    const std::vector<COptionPtr>& fields = static_cast<const COptionFixedOffset&>(record);
+    const size_t count = fields.size();
+    if (count == 0 || count > 8 || !record.sharesDefinition() ||
+        !writesV6Header<COptionFixedOffset>(record))
+        return false;
+    const CFixedOffsetStorage::Flat& entries = record.definition().fixedOffsets().flat();
+    if (!entries.wordsThenOpen || count > entries.size())
+        return false;
+    const size_t words = std::min(entries.size() - 1, count);
+    if (words == 0 || !plan.add(PlanKind::Words, record, count))
+        return false;
+    plan.steps.back().low = entries[0].tag;
+    plan.steps.back().high = entries[count - 1].tag;
+    const CDHCPContext* const fieldContext = fields[0].get()->context();
+    for (size_t k = 0; k < count; ++k) {
+        const COption& field = *fields[k].get();
+        if (field.tag() != entries[k].tag || field.context() != fieldContext)
+            return false;
+        const std::type_info* const type = &typeid(field);
+        if (k < words) {
+            if ((type != &typeid(COption32bit) && type != &typeid(COptionTime)) ||
+                !plan.add(PlanKind::Word, field))
+                return false;
+        } else if (!field.boundTo<COptionPtr>() || !field.storage<COptionPtr>().empty() ||
+                   !output.hasJudged(field.context()) || !field.sharesDefinition() ||
+                   field.definition().lenPrefixWidth(true) != 0 ||
+                   !plan.add(PlanKind::Empty, field)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The plan's step of a store member but its header fields; false for a member of another kind.
+bool planMember(CDHCP6Packet::WritePlan& plan, const COption& store, const COption& member,
+                const CDHCP6Packet::HeaderLayout& layout, const COptionOutputContext& output) {
+    const int32_t tag = static_cast<int32_t>(member.tag());
+    if ((tag < 0 && isHeaderTag(layout, tag)) || !underUsualParent(member, store) ||
+        !member.sharesDefinition())
+        return false;
+    const std::type_info* const type = &typeid(member);
+    const COptionAttributes& definition = member.definition();
+    if (type == &typeid(COptionByteSequence))
+        return definition.plainLayout(true) && !definition.writesTypeField(true) &&
+               writesV6Header<COptionByteSequence>(member) && plan.add(PlanKind::Bytes, member);
+    if (type == &typeid(COption16bit))
+        return !definition.writesTypeField(true) && writesV6Header<COption16bit>(member) &&
+               plan.add(PlanKind::Shorts, member);
+    if (type == &typeid(COptionFixedOffset))
+        return planWords(plan, member, output);
+    return false;
+}
+
+/// The one value of a header field of its usual class, else null.
+template <class Option>
+[[gnu::always_inline]] inline const typename Option::Values::value_type* onlyValue(
+    const COption& field) {
+    const std::vector<typename Option::Values::value_type>& values =
+        static_cast<const Option&>(field);
+    return values.size() == 1 ? &values.front() : nullptr;
+}
+
+} // namespace
+
+bool CDHCP6Packet::_makePlan(WritePlan& made, const unsigned char* written, uint64_t length,
+                             COptionOutputContext& output) {
+    WritePlan* const plan = &made;
+    plan->made = false;
+    plan->steps.clear();
+    plan->held.clear();
+    plan->parts.clear();
+    plan->layers = _relays.size();
+    for (size_t depth = 0; depth <= plan->layers; ++depth) {
+        const bool relay = depth < plan->layers;
+        const COption& store = relay ? *_relays[depth].get() : *_message.get();
+        const HeaderLayout& layout = relay ? kRelayLayout : kMessageLayout;
+        const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+        if (members.size() < layout.count || !store.boundTo<COptionPtr>() ||
+            !plan->add(PlanKind::Store, store, members.size()) ||
+            store.definition().lenPrefixWidth(true) != 0 ||
+            store.definition().typeCode() == COptionType::SUBENCODED)
+            return false;
+        // The header fields where a read leaves them, each of its usual class.
+        for (size_t k = 0; k < layout.count; ++k) {
+            const COption& field = *members[layout.readAt[k]].get();
+            const std::type_info* const type = &typeid(field);
+            PlanKind kind = PlanKind::Byte;
+            if (type == &typeid(COption24bit))
+                kind = PlanKind::Triple;
+            else if (type == &typeid(COptionIPAddress))
+                kind = PlanKind::Address;
+            else if (type != &typeid(COption8bit))
+                return false;
+            const bool usual = kind == PlanKind::Byte     ? layout.widths[k] == 1
+                               : kind == PlanKind::Triple ? layout.widths[k] == 3
+                                                          : layout.widths[k] == 16;
+            const int32_t code = kind == PlanKind::Byte     ? COptionType::UINT8
+                                 : kind == PlanKind::Triple ? COptionType::UINT24
+                                                            : COptionType::IPADDRESS;
+            if (!usual || field.definition().typeCode() != code ||
+                field.tag() != static_cast<uint32_t>(layout.tags[k]) ||
+                field.context() != members[0].get()->context() || !plan->add(kind, field))
+                return false;
+            if (kind == PlanKind::Address && field.definition().lenPrefixWidth(true) != 0)
+                return false;
+        }
+        for (size_t i = layout.count; i < members.size(); ++i)
+            if (!planMember(*plan, store, *members[i].get(), layout, output))
+                return false;
+    }
+    plan->check.assign(kMaxWireSize, 0);
+    unsigned char* end = _replay(*plan, plan->check.data(), output);
+    if (end == nullptr || static_cast<uint64_t>(end - plan->check.data()) != length ||
+        std::memcmp(plan->check.data(), written, length) != 0)
+        return false;
+    for (const COption* part : plan->parts)
+        plan->held.push_back(part->heldDefinition());
+    plan->parts.clear();
+    plan->made = true;
+    return true;
+}
+
+bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->made; }
+
+// Flat, so that the value lists, the filter and the output context's steps are reached in line.
+[[gnu::flatten]] unsigned char* CDHCP6Packet::_replay(const WritePlan& plan, unsigned char* buffer,
+                                                      COptionOutputContext& output) {
+    const size_t layers = _relays.size();
+    if (layers != plan.layers)
+        return nullptr;
+    const WritePlan::Step* step = plan.steps.data();
+    unsigned char* at = buffer;
+    unsigned char* const limit = buffer + kMaxWireSize;
+    unsigned char* lengthFields[kMaxRelayDepth];
+    for (size_t depth = 0; depth <= layers; ++depth) {
+        const bool relay = depth < layers;
+        COption& store = relay ? *_relays[depth].get() : *_message.get();
+        const HeaderLayout& layout = relay ? kRelayLayout : kMessageLayout;
+        if (!fits(store, *step))
+            return nullptr;
+        const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+        if (members.size() != step->count)
+            return nullptr;
+        ++step;
+        // The header fields as writeRelayAsRead and writeMessageAsRead write them.
+        output.restart(&store);
+        const CDHCPContext* const fieldContext = step->context;
+        if (!output.writesAll(fieldContext, static_cast<uint32_t>(kRelayLayout.tags[0]),
+                              static_cast<uint32_t>(relay ? DHCP6_PEER_ADDRESS
+                                                          : DHCP6_TRANSACTION_ID)))
+            return nullptr;
+        unsigned char* field = at;
+        for (size_t k = 0; k < layout.count; ++k, ++step) {
+            const COption& option = *members[layout.readAt[k]].get();
+            if (!fits(option, *step))
+                return nullptr;
+            switch (step->kind) {
+            case PlanKind::Byte: {
+                const unsigned char* value = onlyValue<COption8bit>(option);
+                if (value == nullptr)
+                    return nullptr;
+                field[0] = *value;
+                break;
+            }
+            case PlanKind::Triple: {
+                const unsigned int* value = onlyValue<COption24bit>(option);
+                if (value == nullptr)
+                    return nullptr;
+                field[0] = static_cast<unsigned char>(*value >> 16);
+                field[1] = static_cast<unsigned char>(*value >> 8);
+                field[2] = static_cast<unsigned char>(*value);
+                break;
+            }
+            default: {
+                const qel::CIPAddress* value = onlyValue<COptionIPAddress>(option);
+                if (value == nullptr || value->addr_len() != 16 ||
+                    output.familyOf(fieldContext) != 6)
+                    return nullptr;
+                std::memcpy(field, value->raw_addr(), 16);
+                break;
+            }
+            }
+            field += layout.widths[k];
+        }
+        at += layout.width;
+        output.excludeBits(layout.tags[0], layout.tagBits);
+        // The members, each as its own usual write gives it.
+        if (!output.writes(store.context(), store.definition().tag()))
+            return nullptr;
+        for (size_t i = layout.count; i < members.size(); ++i) {
+            COption& member = *members[i].get();
+            if (!fits(member, *step) || !underUsualParent(member, store) ||
+                !output.writesAtOnce(step->context, step->tag))
+                return nullptr;
+            switch (step->kind) {
+            case PlanKind::Bytes: {
+                const std::vector<qel::CHexStore>& values =
+                    static_cast<const COptionByteSequence&>(member);
+                if (values.size() != 1)
+                    return nullptr;
+                const qel::CHexStore& value = values.front();
+                const uint64_t size = value.size();
+                if (size - 1 >= 0xFFFE || size + 4 > static_cast<uint64_t>(limit - at))
+                    return nullptr;
+                putV6Header(at, step->tag, size);
+                CHexStoreIO<qel::CHexStore>::copyBytes(at + 4, value.rawData(), size);
+                at += 4 + size;
+                ++step;
+                break;
+            }
+            case PlanKind::Shorts: {
+                const std::vector<unsigned short>& values =
+                    static_cast<const COption16bit&>(member);
+                const uint64_t size = 2 * uint64_t{values.size()};
+                if (size - 1 >= 0xFFFE || size + 4 > static_cast<uint64_t>(limit - at))
+                    return nullptr;
+                putV6Header(at, step->tag, size);
+                unsigned char* p = at + 4;
+                for (const unsigned short value : values) {
+                    p[0] = static_cast<unsigned char>(value >> 8);
+                    p[1] = static_cast<unsigned char>(value);
+                    p += 2;
+                }
+                at = p;
+                ++step;
+                break;
+            }
+            default: { // a record of words
+                const std::vector<COptionPtr>& fields =
+                    static_cast<const COptionFixedOffset&>(member);
+                const size_t count = step->count;
+                if (fields.size() != count ||
+                    !output.writesAll(step[1].context, step->low, step->high))
+                    return nullptr;
+                const WritePlan::Step* const first = step + 1;
+                unsigned char* p = at + 4;
+                for (size_t k = 0; k < count; ++k) {
+                    const COption& field = *fields[k].get();
+                    const WritePlan::Step& fieldStep = first[k];
+                    if (!fits(field, fieldStep))
+                        return nullptr;
+                    if (fieldStep.kind == PlanKind::Empty) {
+                        if (!field.storage<COptionPtr>().empty() ||
+                            !output.hasJudged(fieldStep.context))
+                            return nullptr;
+                        continue;
+                    }
+                    int64_t value;
+                    if (fieldStep.type == &typeid(COptionTime)) {
+                        const qel::CTimeT* time = onlyValue<COptionTime>(field);
+                        if (time == nullptr)
+                            return nullptr;
+                        value = time->value();
+                        if (value < -1 || value > 0xFFFFFFFFll)
+                            return nullptr;
+                    } else {
+                        const unsigned int* word = onlyValue<COption32bit>(field);
+                        if (word == nullptr)
+                            return nullptr;
+                        value = *word;
+                    }
+                    if (p + 4 > limit)
+                        return nullptr;
+                    CAbstractIO::put32bitToPtr(p, static_cast<uint32_t>(value), 4);
+                    p += 4;
+                }
+                putV6Header(at, step->tag, static_cast<uint64_t>(p - at - 4));
+                at = p;
+                step = first + count;
+                break;
+            }
+            }
+        }
+        if (relay) {
+            if (static_cast<uint64_t>(limit - at) < kRelayMsgHeader)
+                return nullptr;
+            put16(at, D6O_RELAY_MSG);
+            lengthFields[depth] = at + 2;
+            at += kRelayMsgHeader;
+        }
+    }
+    for (size_t depth = 0; depth < layers; ++depth)
+        put16(lengthFields[depth], static_cast<uint64_t>(at - lengthFields[depth] - 2));
+    return at;
+}
+
 namespace {
 
 /// What a server sends most, a reply or an advertise that names its server (and client),
@@ -860,15 +1242,33 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     if (_relays.size() > kMaxRelayDepth)
         _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
                            "Cannot serialize dhcpv6 packet.");
+    // One output context for every store (see _output).
+    OutputScope scope(*this);
+    COptionOutputContext& output = scope.output();
+    const bool missed = _plan != nullptr && _plan->made;
+    if (missed) {
+        // The plan writes every byte up to its end.
+        unsigned char* buffer = refilledPkt(kMaxWireSize);
+        unsigned char* end = nullptr;
+        try {
+            end = _replay(*_plan, buffer, output);
+        } catch (const qel::CException&) {
+            // What a filter asked refused: the general way meets it again, or writes.
+        }
+        if (end != nullptr) {
+            length = static_cast<uint64_t>(end - buffer);
+            filledPkt(length, kMaxWireSize);
+            return buffer;
+        }
+        _plan->made = false;
+        _plan->held.clear();
+    }
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
     // Each layer ends with its relay message, which runs to the end of the write: the length
     // fields are filled in once the message is written.
     unsigned char* lengthFields[kMaxRelayDepth];
-    // One output context for every store (see _output).
-    OutputScope scope(*this);
-    COptionOutputContext& output = scope.output();
     const size_t layers = _relays.size();
     for (size_t depth = 0; depth < layers; ++depth) {
         at = _writeStore(*_relays[depth].get(), kRelayLayout, at, space,
@@ -887,6 +1287,21 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     length = static_cast<uint64_t>(at - buffer);
     for (size_t depth = 0; depth < layers; ++depth)
         put16(lengthFields[depth], static_cast<uint64_t>(at - lengthFields[depth] - 2));
+    // A shape that changed since the last plan waits for a second write before it is planned.
+    if (!missed && !_planMissed) {
+        // A plan is a shortcut: one that cannot be made leaves the write as it is.
+        try {
+            if (_plan == nullptr)
+                _plan = std::make_unique<WritePlan>();
+            _makePlan(*_plan, buffer, length, output);
+        } catch (const qel::CException&) {
+            _plan->made = false;
+        } catch (const std::bad_alloc&) {
+            if (_plan != nullptr)
+                _plan->made = false;
+        }
+    }
+    _planMissed = missed;
     return buffer;
 }
 

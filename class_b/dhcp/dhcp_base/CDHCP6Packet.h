@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     unsigned char* serializeAsServer(uint64_t& length) override;
     /// The message alone, after the rules a server applies.
     unsigned char* serializeAsClient(uint64_t& length) override;
+    /// Whether the last server write left a plan that the next one takes if the stores keep
+    /// their shape.
+    bool keepsWritePlan() const;
     void serverSetFromRaw(const unsigned char* bytes, uint64_t length,
                           qel::CIPAddress destination) override;
     void clientSetFromRaw(const unsigned char* bytes, uint64_t length,
@@ -77,6 +81,10 @@ public:
 
     /// Where a store's header fields go on the wire and where a read puts them in the store.
     struct HeaderLayout;
+    /// The shape of the last server write whose every part is of the usual kinds, kept so that
+    /// the next write of that shape copies the values behind headers known already; a write of
+    /// any other shape takes the general way.
+    struct WritePlan;
 
 private:
     /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
@@ -127,6 +135,19 @@ private:
     struct OutputScope;
     COptionOutputContext _output;
     bool _writing = false;
+    std::unique_ptr<WritePlan> _plan;
+    /// Whether the last write found its plan no longer fitting: the next general write keeps no
+    /// plan, so that shapes that change from write to write are not planned each time.
+    bool _planMissed = false;
+    /// Makes `plan` the plan of the stores' shape, checked by writing it beside the general
+    /// write's bytes; false, and no plan made, where some part is of another kind or the bytes
+    /// differ.
+    bool _makePlan(WritePlan& plan, const unsigned char* written, uint64_t length,
+                   COptionOutputContext& output);
+    /// The write of the plan's shape into `buffer` (zeroed); null, with the bytes written so far
+    /// left, where the stores are no longer of that shape or a value needs the general way.
+    unsigned char* _replay(const WritePlan& plan, unsigned char* buffer,
+                           COptionOutputContext& output);
 
     COptionPtr _message;
     COptionStoreList _relays;

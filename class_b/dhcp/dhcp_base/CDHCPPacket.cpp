@@ -15,14 +15,14 @@ namespace qel {
 
 CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize)
     : _context(context), _rawLength(initialSize), _raw(new unsigned char[initialSize]),
-      _name(name) {}
+      _dirtyEnd(initialSize), _name(name) {}
 
 CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize,
                          Leftovers&& left)
     : _kept(std::move(left.kept)), _context(context), _rawLength(initialSize),
       _raw(left.raw != nullptr ? std::move(left.raw)
                                : std::unique_ptr<unsigned char[]>(new unsigned char[initialSize])),
-      _name(left.name == name ? std::move(left.name) : name) {}
+      _dirtyEnd(initialSize), _name(left.name == name ? std::move(left.name) : name) {}
 
 CDHCPPacket::~CDHCPPacket() = default;
 
@@ -37,6 +37,7 @@ void CDHCPPacket::_leave(Leftovers& left, uint64_t initialSize) {
     if (_rawLength == initialSize) {
         left.raw = std::move(_raw);
         _rawLength = 0;
+        _dirtyEnd = 0;
     }
     left.name = std::move(_name);
 }
@@ -207,6 +208,7 @@ unsigned char* CDHCPPacket::setPkt(const unsigned char* bytes, uint64_t length) 
     createPkt(length);
     if (length != 0) std::memmove(_raw.get(), bytes, length);
     if (_rawLength > length) std::memset(_raw.get() + length, 0, _rawLength - length);
+    _dirtyEnd = length;
     return _raw.get();
 }
 
@@ -220,17 +222,22 @@ void CDHCPPacket::createPkt(uint64_t size) {
                       qel::CMessage("Not enough memory."));
     _raw.reset(grown);
     _rawLength = wanted;
+    _dirtyEnd = wanted;
 }
 
 unsigned char* CDHCPPacket::clearPkt(uint64_t size) {
     createPkt(size);
     std::memset(_raw.get(), 0, _rawLength);
+    _dirtyEnd = 0;
     return _raw.get();
 }
 
 unsigned char* CDHCPPacket::zeroedPkt(uint64_t size) {
     if (_rawLength < size || _rawLength == 0) createPkt(size); // a write reuses its buffer
-    std::memset(_raw.get(), 0, size == 0 ? 1 : size);
+    const uint64_t zeroed = size == 0 ? 1 : size;
+    std::memset(_raw.get(), 0, zeroed);
+    // What follows may write anywhere in them.
+    if (_dirtyEnd < zeroed) _dirtyEnd = zeroed;
     return _raw.get();
 }
 
@@ -239,6 +246,7 @@ void CDHCPPacket::string(const std::string& text) {
     if (_rawLength < bytes.size()) createPkt(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(_raw.get(), bytes.data(), bytes.size());
     _rawLength = bytes.size();
+    _dirtyEnd = _rawLength;
 }
 
 std::string CDHCPPacket::string() const {

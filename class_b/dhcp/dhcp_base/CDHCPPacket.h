@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,26 @@ public:
     /// the raw buffer is zeroed, as clearPkt and a copy leave it. The bytes may be the raw
     /// buffer's own.
     unsigned char* setPkt(const unsigned char* bytes, uint64_t length);
-    unsigned char* pkt() { return _raw.get(); }
+    /// The raw buffer of at least `size` bytes, as it is, for a write that fills its first
+    /// bytes entirely and then says how many (filledPkt); a write that does not goes on from
+    /// zeroedPkt.
+    unsigned char* refilledPkt(uint64_t size) {
+        if (_rawLength < size || _rawLength == 0) createPkt(size);
+        return _raw.get();
+    }
+    /// After refilledPkt(size): the first `length` bytes were each written and nothing past
+    /// them, so that the bytes after them up to `size` are zeroed where an earlier use may have
+    /// left any, as zeroedPkt(size) would have left them; the bytes after `size` stay as they are.
+    void filledPkt(uint64_t length, uint64_t size) {
+        const uint64_t end = _dirtyEnd < size ? _dirtyEnd : size;
+        if (end > length) std::memset(_raw.get() + length, 0, end - length);
+        if (_dirtyEnd <= size) _dirtyEnd = length;
+    }
+    /// Whoever holds the buffer may write anywhere in it.
+    unsigned char* pkt() {
+        _dirtyEnd = _rawLength;
+        return _raw.get();
+    }
     const unsigned char* pkt() const { return _raw.get(); }
     uint64_t rawLength() const { return _rawLength; }
     CDHCPContext* context() const { return _context; }
@@ -251,6 +271,8 @@ private:
     CDHCPContext* _context;
     uint64_t _rawLength;
     std::unique_ptr<unsigned char[]> _raw;
+    /// The raw buffer's bytes from here to its end are zero (see filledPkt).
+    uint64_t _dirtyEnd;
     std::string _name;
 };
 

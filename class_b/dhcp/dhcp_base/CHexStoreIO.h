@@ -50,7 +50,7 @@ public:
                 const H& value = values.front();
                 uint8_t* end = this->template _exactOutput<true>(
                     out, capacity, tag, value.size(), option, [&](uint8_t* p) {
-                        _copy(p, value.rawData(), value.size());
+                        copyBytes(p, value.rawData(), value.size());
                         return p + value.size();
                     });
                 if (end != nullptr)
@@ -65,7 +65,7 @@ public:
             uint8_t* end = this->template _exactOutput<true>(out, capacity, tag, size, option,
                                                              [&](uint8_t* p) {
                 for (const H& value : values) {
-                    _copy(p, value.rawData(), value.size());
+                    copyBytes(p, value.rawData(), value.size());
                     p += value.size();
                 }
                 return p;
@@ -91,7 +91,7 @@ public:
         uint8_t* p = this->template _usualHeader<true>(out, capacity, tag, size, option);
         if (p == nullptr)
             return nullptr;
-        _copy(p, value.rawData(), size);
+        copyBytes(p, value.rawData(), size);
         return p + size;
     }
 
@@ -137,11 +137,8 @@ public:
         return true;
     }
 
-protected:
-    /// An empty byte sequence, as read, writes back empty.
-    bool _writesEmpty() const override { return true; }
     /// Copies `size` bytes; up to 16 of them without a library call.
-    [[gnu::always_inline]] static void _copy(uint8_t* to, const uint8_t* from, size_t size) {
+    [[gnu::always_inline]] static void copyBytes(uint8_t* to, const uint8_t* from, size_t size) {
         if (size >= 8) {
             if (size > 16) {
                 std::memcpy(to, from, size);
@@ -158,6 +155,10 @@ protected:
                 to[i] = from[i];
         }
     }
+
+protected:
+    /// An empty byte sequence, as read, writes back empty.
+    bool _writesEmpty() const override { return true; }
     /// The general fullOutput, apart from the way taken in place.
     [[gnu::noinline]] uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag,
                                               Values& values, COption& option,

@@ -103,6 +103,8 @@ public:
     const COptionAttributes& definition() const { return *_definition; }
     /// Whether the definition is shared (see shareDefinition), so that it never changes.
     bool sharesDefinition() const { return !_ownsDefinition; }
+    /// The definition as held, for a caller that keeps it beside what it learnt of it.
+    const std::shared_ptr<const COptionAttributes>& heldDefinition() const { return _definition; }
     /// Shares a definition that nobody changes any more (a catalogue entry). Inline, as every
     /// option made or recycled takes one; the copy is counted before the old one is let go, so
     /// a definition reached through the old one is safe to pass.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ using namespace dhcp::test;
 namespace {
 
 const qel::CIPAddress kMulticast("ff02::1:2");
+const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);
 
 /// A context whose catalogue also has a container, so that a write can withdraw one.
 class WriteContext : public V6Context {
@@ -136,6 +138,264 @@ TEST(PacketWriteReuse, AWriteAfterAnotherGivesAFreshPacketsBytesAndZeroesPastIts
         c.second(context, fresh);
         EXPECT_EQ(again, writtenClean(fresh));
     }
+}
+
+struct Case2 {
+    const char* name;
+    std::function<void(WriteContext&, CDHCP6Packet&)> change; // after the first two writes
+};
+
+/// What a server write gives: its bytes (checked as writtenClean checks them), or the texts of
+/// its refusal.
+std::string writeOrRefusal(CDHCP6Packet& packet) {
+    try {
+        return writtenClean(packet);
+    } catch (qel::CException& e) {
+        return "refused: " + e.message().text() + " / " + e.reason().text();
+    }
+}
+
+COptionPtr member(const COptionPtr& store, uint32_t tag) { return store->find(CTagPath(tag)); }
+
+/// The interface-id, client id, server id, ORO, elapsed time and IA_NA of a relayed reply with
+/// one relay layer, as scapy reads them.
+std::string dissectReply(const unsigned char* data, uint64_t length) {
+    return scapyDissect(
+        "from scapy.layers.dhcp6 import *\n"
+        "p = DHCP6_RelayReply(bytes.fromhex(sys.argv[1]))\n"
+        "q = p[DHCP6OptRelayMsg].message\n"
+        "print(p.hopcount, p[DHCP6OptIfaceId].ifaceid.hex(), type(q).__name__, hex(q.trid), "
+        "bytes(q[DHCP6OptClientId].duid).hex(), bytes(q[DHCP6OptServerId].duid).hex(), "
+        "q[DHCP6OptOptReq].reqopts, q[DHCP6OptElapsedTime].elapsedtime, q[DHCP6OptIA_NA].iaid, "
+        "q[DHCP6OptIA_NA].T1, q[DHCP6OptIA_NA].T2)",
+        data, length);
+}
+
+// A write takes the last write's plan where the stores kept their shape; a plan kept for one
+// shape must never write another. Each case changes the answered packet after two writes (the
+// second by the first one's plan), and the third write must give what a fresh packet's only
+// write of the same stores gives.
+TEST(PacketWriteReuse, AWriteByTheLastWritesPlanGivesAFreshPacketsBytes) {
+    using Change = std::function<void(WriteContext&, CDHCP6Packet&)>;
+    const auto bytesOf = [](uint32_t tag, std::vector<unsigned char> value, bool relay = false) {
+        return [=](WriteContext&, CDHCP6Packet& packet) {
+            COptionPtr option = member(relay ? packet.outerRelayOptions() : packet.options(), tag);
+            option->storage<qel::CHexStore>().front() =
+                qel::CHexStore(value.data(), value.size(), "-");
+        };
+    };
+    const auto readInstead = [](const char* row, bool server) {
+        return [=](WriteContext& context, CDHCP6Packet& packet) {
+            const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, row));
+            if (server) {
+                packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
+                CValueTypeInserter::replace(static_cast<uint8_t>(7),
+                                            member(packet.options(), DHCP6_MSG_TYPE), 0);
+                for (COptionPtr& relay : packet.optionStores())
+                    CValueTypeInserter::replace(static_cast<uint8_t>(13),
+                                                member(relay, DHCP6_MSG_TYPE), 0);
+                COptionPtr server = context.create(2);
+                CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa-bb-cc-dd-ee"),
+                                              server);
+                packet.options()->append(server, CTagPath());
+            } else {
+                packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+            }
+        };
+    };
+    const auto field = [](CDHCP6Packet& packet, size_t k) {
+        return member(packet.options(), 3)->storage<COptionPtr>()[k];
+    };
+    const Change none = [](WriteContext&, CDHCP6Packet&) {};
+    const Case2 cases[] = {
+        {"nothing", none},
+        {"a longer client id", bytesOf(1, std::vector<unsigned char>(20, 0x11))},
+        {"a one-byte server id", bytesOf(2, {0x42})},
+        {"an empty server id", bytesOf(2, {})},
+        {"a 17-byte interface-id", bytesOf(18, std::vector<unsigned char>(17, 0x33), true)},
+        {"a 300-byte interface-id", bytesOf(18, std::vector<unsigned char>(300, 0x44), true)},
+        {"a new transaction id, hop count and peer address",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             CValueTypeInserter::replace(static_cast<uint32_t>(0xABCDEF),
+                                         member(packet.options(), DHCP6_TRANSACTION_ID), 0);
+             CValueTypeInserter::replace(static_cast<uint8_t>(9),
+                                         member(packet.outerRelayOptions(), DHCP6_HOP_COUNT), 0);
+             member(packet.outerRelayOptions(), DHCP6_PEER_ADDRESS)
+                 ->storage<qel::CIPAddress>()
+                 .front() = qel::CIPAddress("2001:db8::77");
+         }},
+        {"a peer address of IPv4",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             member(packet.outerRelayOptions(), DHCP6_PEER_ADDRESS)
+                 ->storage<qel::CIPAddress>()
+                 .front() = qel::CIPAddress("192.0.2.1");
+         }},
+        {"a third requested option",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             member(packet.options(), 6)->storage<unsigned short>().push_back(23);
+         }},
+        {"no requested option",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             member(packet.options(), 6)->storage<unsigned short>().clear();
+         }},
+        {"an option more",
+         [](WriteContext& context, CDHCP6Packet& packet) {
+             COptionPtr option = context.create(37);
+             CValueTypeInserter::push_back(qel::CHexStore("01-02"), option);
+             packet.options()->append(option, CTagPath());
+         }},
+        {"the last option taken away",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             packet.options()->storage<COptionPtr>().pop_back();
+         }},
+        {"two options swapped",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             std::vector<COptionPtr>& members = packet.options()->storage<COptionPtr>();
+             std::swap(members[2], members[3]);
+         }},
+        {"a server control option",
+         [](WriteContext& context, CDHCP6Packet& packet) {
+             COptionPtr option = context.create(100001);
+             CValueTypeInserter::push_back(std::string("note"), option);
+             packet.options()->append(option, CTagPath());
+         }},
+        {"new IA_NA times", [&](WriteContext&, CDHCP6Packet& packet) {
+             field(packet, 1)->storage<qel::CTimeT>().front() = qel::CTimeT(3600);
+             field(packet, 2)->storage<qel::CTimeT>().front() = qel::CTimeT(-1);
+         }},
+        {"an IA_NA time past 32 bits", [&](WriteContext&, CDHCP6Packet& packet) {
+             field(packet, 1)->storage<qel::CTimeT>().front() = qel::CTimeT(int64_t{1} << 32);
+         }},
+        {"an IA_NA without its sub-options field", [&](WriteContext&, CDHCP6Packet& packet) {
+             member(packet.options(), 3)->storage<COptionPtr>().pop_back();
+         }},
+        {"an address in the IA_NA", [&](WriteContext& context, CDHCP6Packet& packet) {
+             COptionPtr options = field(packet, 3);
+             COptionPtr address = context.create(5, options.get());
+             options->append(address, CTagPath());
+             COptionPtr value = context.create(1, address.get());
+             value->storage<qel::CIPAddress>().push_back(qel::CIPAddress("2001:db8::10"));
+             address->append(value, CTagPath());
+         }},
+        {"a length prefix in the client id's own definition",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             member(packet.options(), 1)->attributes().elementAttributes().setLenPrefixWidth(1);
+         }},
+        {"the client id of a DHCPv4 context",
+         [](WriteContext&, CDHCP6Packet& packet) {
+             static V4Context four;
+             member(packet.options(), 1)->setContext(&four);
+         }},
+        {"the client id under a sub-option container",
+         [](WriteContext& context, CDHCP6Packet& packet) {
+             static COptionPtr container = context.create(56);
+             member(packet.options(), 1)->setParent(container.get());
+         }},
+        {"a client id of 16-bit numbers in its place",
+         [](WriteContext& context, CDHCP6Packet& packet) {
+             COptionPtr option = context.create(6);
+             option->storage<unsigned short>().push_back(0x1234);
+             option->attributes().setTagPath(CTagPath(1));
+             packet.options()->storage<COptionPtr>()[2] = option;
+         }},
+        {"two relay layers read instead", readInstead("relay-forward twice", true)},
+        {"no relay layer read instead", readInstead("solicit", true)},
+        {"a reply of an IA address read instead", readInstead("relay-reply twice of a reply", false)},
+    };
+    WriteContext context;
+    for (const Case2& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet reused(&context, "reused");
+        answer(context, reused);
+        const std::string first = writeOrRefusal(reused);
+        EXPECT_EQ(writeOrRefusal(reused), first);
+        EXPECT_TRUE(reused.keepsWritePlan());
+        c.change(context, reused);
+        const std::string again = writeOrRefusal(reused);
+        CDHCP6Packet fresh(&context, "fresh");
+        answer(context, fresh);
+        c.change(context, fresh);
+        EXPECT_EQ(again, writeOrRefusal(fresh));
+        // And once more, from the plan of the changed shape where one was kept.
+        EXPECT_EQ(writeOrRefusal(reused), again);
+        EXPECT_EQ(writeOrRefusal(reused), again);
+    }
+}
+
+TEST(PacketWriteReuse, ScapyReadsAWriteByThePlanOfAnotherValuesWrite) {
+    WriteContext context;
+    CDHCP6Packet packet(&context, "reused");
+    answer(context, packet);
+    uint64_t length = 0;
+    packet.serializeAsServer(length);
+    packet.serializeAsServer(length);
+    ASSERT_TRUE(packet.keepsWritePlan());
+    // Values of other lengths and numbers, the shape the same.
+    const std::vector<unsigned char> duid = {0, 2, 0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    member(packet.options(), 1)->storage<qel::CHexStore>().front() =
+        qel::CHexStore(duid.data(), duid.size(), "-");
+    member(packet.outerRelayOptions(), 18)->storage<qel::CHexStore>().front() =
+        qel::CHexStore("70-6f-72-74-2d-31-32");
+    CValueTypeInserter::replace(static_cast<uint32_t>(0x010203),
+                                member(packet.options(), DHCP6_TRANSACTION_ID), 0);
+    CValueTypeInserter::replace(static_cast<uint8_t>(4),
+                                member(packet.outerRelayOptions(), DHCP6_HOP_COUNT), 0);
+    member(packet.options(), 6)->storage<unsigned short>().push_back(31);
+    member(packet.options(), 8)->storage<unsigned short>().front() = 700;
+    COptionPtr ia = member(packet.options(), 3);
+    ia->storage<COptionPtr>()[0]->storage<unsigned int>().front() = 77;
+    ia->storage<COptionPtr>()[1]->storage<qel::CTimeT>().front() = qel::CTimeT(1800);
+    ia->storage<COptionPtr>()[2]->storage<qel::CTimeT>().front() = qel::CTimeT(2880);
+    const unsigned char* out = packet.serializeAsServer(length);
+    EXPECT_TRUE(packet.keepsWritePlan());
+    const std::string text = dissectReply(out, length);
+    if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+    EXPECT_EQ(text, "4 706f72742d3132 DHCP6_Reply 0x10203 0002000000090102030405060708090a0b "
+                    "0003000100aabbccddee [23, 24, 31] 700 77 1800 2880\n");
+}
+
+// A write by a plan writes its own bytes alone, so it zeroes what others left after them in the
+// write buffer: a holder of the buffer, a longer datagram read into it.
+TEST(PacketWriteReuse, AWriteByAPlanZeroesWhatOthersLeftInTheBuffer) {
+    WriteContext context;
+    CDHCP6Packet packet(&context, "reused");
+    answer(context, packet);
+    const std::string first = writtenClean(packet);
+    ASSERT_EQ(writtenClean(packet), first);
+    ASSERT_TRUE(packet.keepsWritePlan());
+    std::memset(packet.pkt(), 0x77, CDHCP6Packet::kMaxWireSize);
+    EXPECT_EQ(writtenClean(packet), first);
+    EXPECT_TRUE(packet.keepsWritePlan());
+    // A datagram longer than the write, read and answered as the first.
+    std::vector<unsigned char> longer = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    const std::vector<unsigned char> padding(400, 0x5A);
+    const size_t relayMessage = 36;
+    longer.insert(longer.end(), {0, 37, 1, 144});
+    longer.insert(longer.end(), padding.begin(), padding.end());
+    longer[relayMessage + 2] = static_cast<unsigned char>((longer.size() - relayMessage - 4) >> 8);
+    longer[relayMessage + 3] = static_cast<unsigned char>(longer.size() - relayMessage - 4);
+    packet.serverSetFromRaw(longer.data(), longer.size(), kMulticast);
+    ASSERT_GT(packet.options()->storage<COptionPtr>().size(), 2u);
+    packet.options()->storage<COptionPtr>().pop_back();
+    answer(context, packet);
+    EXPECT_EQ(writtenClean(packet), first);
+    // Past the write's limit a long datagram's bytes stay, as a write of the general way leaves
+    // them.
+    std::vector<unsigned char> huge = packetBytes(packetNamed(kScapy6, "solicit"));
+    huge.insert(huge.end(), {0, 37, 0x07, 0xD0});
+    huge.resize(huge.size() + 2000, 0x3C);
+    packet.serverSetFromRaw(huge.data(), huge.size(), kMulticast);
+    answer(context, packet);
+    ASSERT_GT(packet.rawLength(), CDHCP6Packet::kMaxWireSize);
+    std::memset(packet.pkt() + CDHCP6Packet::kMaxWireSize, 0x3C,
+                packet.rawLength() - CDHCP6Packet::kMaxWireSize);
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsServer(length);
+    EXPECT_TRUE(packet.keepsWritePlan());
+    EXPECT_EQ(hex(out, length), first);
+    for (uint64_t i = length; i < CDHCP6Packet::kMaxWireSize; ++i)
+        ASSERT_EQ(out[i], 0) << i;
+    EXPECT_EQ(out[CDHCP6Packet::kMaxWireSize], 0x3C);
 }
 
 } // namespace
