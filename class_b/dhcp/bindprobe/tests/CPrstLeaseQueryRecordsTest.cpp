@@ -724,6 +724,40 @@ TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
 }
 
+// The bindings of an address come in key order where the keys run against the rows' places,
+// with and without address pools (the look-up with the clients' bindings, and the address's
+// own look-up).
+TEST_F(StoredBindings6, BindingsOfAnAddressComeInKeyOrderWhateverTheRowsPlaces) {
+    const CIPAddress shared("2001:db8:1::5");
+    std::vector<std::string> expected;
+    for (char n : {'1', '2', '3', '4'}) {
+        const std::string duid = std::string("00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0") + n;
+        store<CPrstAddressBinding6>(shared.string(), duid, 100, 30, "2001:db8:1::1");
+        expected.insert(expected.begin(), duid);
+    }
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE dhcp_abindings6 SET PK = 5000 - PK;\n"
+                   "UPDATE qel_domain_id SET SRC_PK = 5000 - SRC_PK WHERE SRC_TABLE = "
+                   "'0_dhcp_abindings6';\nCOMMIT;\n"),
+              "");
+    open();
+    for (bool pools : {false, true}) {
+        SCOPED_TRACE(pools ? "with a pool" : "without pools");
+        if (pools)
+            pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+        auto source = records();
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        source->bindings6ByAddressWithClients(shared, atAddress, ofClients);
+        std::vector<std::string> given, own;
+        for (const auto& b : atAddress)
+            given.push_back(b.clientId.string());
+        for (const auto& b : source->bindingsByAddress(shared))
+            own.push_back(b.clientId.string());
+        EXPECT_EQ(given, expected);
+        EXPECT_EQ(own, expected);
+    }
+}
+
 // Look-ups in turn on one thread, of more rows and then of fewer or none: each gives its own.
 TEST_F(StoredBindings6, LookUpsInTurnEachGiveTheirOwnBindings) {
     const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
