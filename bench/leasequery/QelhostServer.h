@@ -17,6 +17,7 @@
 #include "host/db/CFbScript.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
+#include "host/db/tests/support/CFbConnectionProbe.h"
 #include "host/tests/support/FbServerProcess.h"
 #include "host/tests/support/HostProcess.h"
 
@@ -83,9 +84,9 @@ public:
             if (!_database->start())
                 throw std::runtime_error("the database server did not start");
             _dbFolder = _database->dataFolder();
-            _connection = qel::host::CFbConnection::server(_database->hostname(),
-                                                           qel::host::test::FbServerProcess::kUser,
-                                                           _database->password());
+            _connection = qel::host::test::CFbConnectionProbe::server(
+                _database->hostname(), qel::host::test::FbServerProcess::kUser,
+                _database->password());
         }
         _port = freePort(4);
         _port6 = freePort(6);

@@ -69,15 +69,6 @@ bool CFbConnection::validServer(const std::string& hostname) {
     return true;
 }
 
-CFbConnection CFbConnection::server(const std::string& hostname, const std::string& user,
-                                    const std::string& password) {
-    CFbConnection connection;
-    connection._server = hostname;
-    connection._user = user;
-    connection._password = password;
-    return connection;
-}
-
 CFbConnection CFbConnection::fromConfig(CMasterController& controller) {
     CFbConnection connection;
     controller.beforeConfigRead();

@@ -8,6 +8,10 @@ class CMasterController;
 
 namespace qel::host {
 
+namespace test {
+class CFbConnectionProbe;
+} // namespace test
+
 /// Where the database lies and how it is reached: the embedded engine (the default), or a
 /// Firebird server at "host[/port]" ("system.db.hostname") logged in to as "system.db.user"
 /// with "system.db.password" (stored encrypted under the host's key file), over the server's
@@ -23,9 +27,6 @@ public:
     /// The settings of the configuration, each checked against its range; throws naming the
     /// key, its value and the range, or the missing login of a server.
     static CFbConnection fromConfig(CMasterController& controller);
-    /// A server's connection (tests and benchmarks); the password in clear.
-    static CFbConnection server(const std::string& hostname, const std::string& user,
-                                const std::string& password);
 
     bool remote() const { return !_server.empty(); }
     /// "host[/port]", empty for the embedded engine.
@@ -49,6 +50,8 @@ public:
     static bool validServer(const std::string& hostname);
 
 private:
+    friend class test::CFbConnectionProbe;
+
     std::string _server;
     std::string _user;
     std::string _password;

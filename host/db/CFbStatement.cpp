@@ -56,10 +56,11 @@ void CFbStatement::_bindFailed(unsigned index) {
 void CFbStatement::execute(CFbTransaction& transaction) {
     CFbClient::checkRunning("CFbStatement::execute");
     CFbStatus& status = _attachment.status();
-    _statement->execute(status.get(), transaction.get(), _input.metadata(), _input.buffer(),
+    _statement->execute(status.get(), transaction.get(), _inputLayout(), _input.buffer(),
                         _output.metadata(), _output.buffer());
     QEL_FB_CHECK(status, "CFbStatement::execute",
                  CMessage("Cannot execute statement '%1'.") << _name);
+    _inputRead = _attachment.direct();
 }
 
 std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {

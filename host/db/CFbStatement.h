@@ -50,10 +50,11 @@ public:
             CFbClient::checkRunning("CFbStatement::open");
         CFbStatus& status = _attachment.status();
         Firebird::IResultSet* cursor =
-            _statement->openCursor(status.get(), transaction.get(), _input.metadata(),
+            _statement->openCursor(status.get(), transaction.get(), _inputLayout(),
                                    _input.buffer(), _output.metadata(), 0);
         if (status.failed()) [[unlikely]]
             _openFailed();
+        _inputRead = _attachment.direct();
         return CFbResultSet(cursor, _output, status);
     }
     void setCursorName(const std::string& name);
@@ -63,6 +64,12 @@ public:
     std::string plan();
 
 private:
+    /// The input message's layout for a run: the embedded engine keeps the layout it read at
+    /// the statement's last run and reads it again only when given, so that a run after one
+    /// that went through goes without it (the layout never changes).
+    Firebird::IMessageMetadata* _inputLayout() const {
+        return _inputRead ? nullptr : _input.metadata();
+    }
     [[noreturn, gnu::cold]] void _bindFailed(unsigned index);
     /// Throws the failure of the last opening of a cursor.
     [[gnu::cold]] void _openFailed();
@@ -72,6 +79,7 @@ private:
     std::string _name;
     unsigned _type = 0;
     bool _select = false;
+    bool _inputRead = false; // the engine holds the input message's layout
     CFbMessage _input;
     CFbMessage _output;
 };

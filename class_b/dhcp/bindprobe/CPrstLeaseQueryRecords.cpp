@@ -81,6 +81,13 @@ const std::string kByClientId = "binding4.lq_dom_bid";
 const std::string kByAddressHeld = "binding4.lq_addr_pid";
 const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
 const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
+// Each of the five in no set order: its index is read where it holds the value, not walked in
+// key order.
+const std::string kByAddressAnyOrder = "binding.lq_addr_any";
+const std::string kByClientIdAnyOrder = "binding4.lq_dom_bid_any";
+const std::string kByAddressHeldAnyOrder = "binding4.lq_addr_pid_any";
+const std::string kByClientIdHeldAnyOrder = "binding4.lq_dom_bid_pid_any";
+const std::string kByClientIdHeldEitherAnyOrder = "binding4.lq_dom_bid_pid_sid_any";
 // The key of a relay address that an address pool lists.
 const std::string kPoolRelay4 = "apool4.lq_dom_relay";
 const std::string kPoolRelay6 = "apool6.lq_dom_relay";
@@ -248,6 +255,25 @@ private:
     CDBRecordBatch _own;
     CDBRecordBatch* _rows;
 };
+
+// The rows of a look-up in key order, as the statement `inKeyOrder` gives them, read by its
+// sibling `anyOrder` in no set order and put in key order here: a look-up of a value that few
+// rows hold costs the engine less so. A batch that `anyOrder` fills may lack any row of the
+// first ones in key order: `inKeyOrder` reads it again.
+void lookUpInKeyOrder(CIPrstBinding& prototype, const std::string& anyOrder,
+                      const std::string& inKeyOrder, const CStringMap& args, CDBRecordBatch& rows) {
+    prototype.fastSelectRecords(anyOrder, args, kMode, kBatch, rows);
+    if (rows.size() >= static_cast<size_t>(kBatch)) {
+        rows.clear();
+        prototype.fastSelectRecords(inKeyOrder, args, kMode, kBatch, rows);
+        return;
+    }
+    const auto byKey = [](const CDBClonePtr& a, const CDBClonePtr& b) {
+        return a->primaryKey() < b->primaryKey();
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), byKey))
+        std::sort(rows.begin(), rows.end(), byKey);
+}
 
 // The reader columns' texts of the row.
 void rowTexts(const CDBResultClone& row, RowTexts& texts) {
@@ -903,8 +929,8 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
     const bool held = _family == 4 && _packets(factory) != nullptr;
     const bool ask = held && _asksOfPackets();
-    prototype->fastSelectRecords(ask ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
-                                 rows);
+    lookUpInKeyOrder(*prototype, ask ? kByAddressHeldAnyOrder : kByAddressAnyOrder,
+                     ask ? kByAddressHeld : kByAddress, byAddress, rows);
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
@@ -1021,9 +1047,12 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     const bool ask = held && _asksOfPackets();
     const std::string& statement =
         !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
-    CStringMap& args = lookUpArgs(statement, *prototype);
+    const std::string& anyOrder = !ask                 ? kByClientIdAnyOrder
+                                  : tells == kTellsEither ? kByClientIdHeldEitherAnyOrder
+                                                          : kByClientIdHeldAnyOrder;
+    CStringMap& args = lookUpArgs(anyOrder, *prototype);
     args.set("CLIENT_ID", clientId.string());
-    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
+    lookUpInKeyOrder(*prototype, anyOrder, statement, args, rows);
     _told(convertRows(*prototype, rows, out, ask ? tells : 0));
     if (!held)
         _noPackets(out);

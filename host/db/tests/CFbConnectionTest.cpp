@@ -13,20 +13,20 @@ namespace qel::host {
 namespace {
 
 TEST(CFbConnectionFromConfig, HoldsTheDatabaseSettingsToTheHostsBounds) {
-    for (const auto& c : test::kDatabaseSettingCases) {
+    for (const auto& c : qel::test::kDatabaseSettingCases) {
         SCOPED_TRACE(std::string(c.key) + " = '" + c.text + "'");
-        test::TestController controller;
+        qel::test::TestController controller;
         controller.settings().set(c.key, c.text);
         if (c.reason == nullptr)
             EXPECT_NO_THROW(CFbConnection::fromConfig(controller));
         else
-            test::expectFailure([&] { CFbConnection::fromConfig(controller); },
+            qel::test::expectFailure([&] { CFbConnection::fromConfig(controller); },
                                 std::string("Cannot read setting '") + c.key + "'.", c.reason);
     }
 }
 
 TEST(CFbConnectionFromConfig, ReadsTheBoundsItAccepts) {
-    test::TestController controller;
+    qel::test::TestController controller;
     controller.settings().set("system.db.cache_buffers", "1048576");
     controller.settings().set("system.db.page_size", "16384");
     const CFbConnection connection = CFbConnection::fromConfig(controller);

@@ -371,6 +371,68 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
 }
 
+// Each look-up gives its bindings in key order where the keys run against the rows' places in
+// the table (keys given anew, as another writer may leave them): of a client id (by either
+// id too), of an address, each with packets stored (its look-up then asks of them, the next
+// does not) and without; past a batch, the first 1,000 in key order.
+TEST_F(StoredBindings4, LookUpsGiveTheirBindingsInKeyOrderWhateverTheRowsPlaces) {
+    writeWithoutWaitingForTheDisk();
+    struct Case {
+        const char* name;
+        int bindings;
+        bool oneAddress;
+        bool packet;
+    } const cases[] = {{"a few of a client", 5, false, false},
+                       {"a few of an address", 4, true, false},
+                       {"a few of a client with a packet", 3, false, true},
+                       {"a few of an address with a packet", 3, true, true},
+                       {"more of a client than a batch holds", 1001, false, false}};
+    const auto addressOf = [](int i) {
+        char text[24];
+        std::snprintf(text, sizeof text, "10.%d.%d.%d", 1 + i / 65536, (i / 256) % 256, i % 256);
+        return std::string(text);
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = stored;
+        const std::string client = numbered(first);
+        const std::string shared = "10.0.9." + std::to_string(first % 200);
+        for (; stored < first + c.bindings; ++stored)
+            store<CPrstAddressBinding4>(c.oneAddress ? shared : addressOf(stored),
+                                        c.oneAddress ? numbered(stored) : client, 100);
+        if (c.packet)
+            storePacket("request/ack", {0x02, 0x01, 0x06, 0x00}, client, client);
+        // Keys in the order opposite to the rows' places, those of earlier cases kept.
+        closeSetUps();
+        ASSERT_EQ(isql("UPDATE dhcp_abindings4 SET PK = 900000 - PK WHERE PK < 450000;\n"
+                       "UPDATE qel_domain_id SET SRC_PK = 900000 - SRC_PK WHERE SRC_TABLE = "
+                       "'0_dhcp_abindings4' AND SRC_PK < 450000;\nCOMMIT;\n"),
+                  "");
+        open();
+        // The last stored has the least key now.
+        std::vector<std::string> expected;
+        for (int i = stored - 1; i >= first && expected.size() < 1000; --i)
+            expected.push_back(c.oneAddress ? numbered(i) : addressOf(i));
+        auto source = records();
+        for (int round = 0; round < (c.packet ? 2 : 1); ++round) {
+            SCOPED_TRACE(round == 0 ? "asking of the packets" : "after packets were found");
+            std::vector<std::string> given, either;
+            if (c.oneAddress) {
+                for (const auto& b : source->bindingsByAddress(CIPAddress(shared)))
+                    given.push_back(b.clientId.string());
+            } else {
+                for (const auto& b : source->bindings4ByClientId(CHexStore(client)))
+                    given.push_back(b.address.string());
+                for (const auto& b : source->bindings4ByClientIdOfEitherId(CHexStore(client)))
+                    either.push_back(b.address.string());
+                EXPECT_EQ(either, expected);
+            }
+            EXPECT_EQ(given, expected);
+        }
+    }
+}
+
 // The DHCPv4 binding look-ups tell whether packets are stored under the client id as primary
 // id (the look-up of either id: whether none is under either), as the packet look-ups find
 // them, so that an answer looks for none where there are none.
@@ -660,6 +722,40 @@ TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     EXPECT_EQ(onLink[0].address.string(), "2001:db8:2::5");
     EXPECT_EQ(onLink[0].relay.string(), "2001:db8:2::1");
     EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
+}
+
+// The bindings of an address come in key order where the keys run against the rows' places,
+// with and without address pools (the look-up with the clients' bindings, and the address's
+// own look-up).
+TEST_F(StoredBindings6, BindingsOfAnAddressComeInKeyOrderWhateverTheRowsPlaces) {
+    const CIPAddress shared("2001:db8:1::5");
+    std::vector<std::string> expected;
+    for (char n : {'1', '2', '3', '4'}) {
+        const std::string duid = std::string("00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0") + n;
+        store<CPrstAddressBinding6>(shared.string(), duid, 100, 30, "2001:db8:1::1");
+        expected.insert(expected.begin(), duid);
+    }
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE dhcp_abindings6 SET PK = 5000 - PK;\n"
+                   "UPDATE qel_domain_id SET SRC_PK = 5000 - SRC_PK WHERE SRC_TABLE = "
+                   "'0_dhcp_abindings6';\nCOMMIT;\n"),
+              "");
+    open();
+    for (bool pools : {false, true}) {
+        SCOPED_TRACE(pools ? "with a pool" : "without pools");
+        if (pools)
+            pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+        auto source = records();
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        source->bindings6ByAddressWithClients(shared, atAddress, ofClients);
+        std::vector<std::string> given, own;
+        for (const auto& b : atAddress)
+            given.push_back(b.clientId.string());
+        for (const auto& b : source->bindingsByAddress(shared))
+            own.push_back(b.clientId.string());
+        EXPECT_EQ(given, expected);
+        EXPECT_EQ(own, expected);
+    }
 }
 
 // Look-ups in turn on one thread, of more rows and then of fewer or none: each gives its own.
