@@ -84,14 +84,21 @@ int exitStatus(const qel::test::CommandOutput& out) {
     return WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1;
 }
 
-/// Runs the command in the repository's folder with the shown texts replaced by the actual ones.
-qel::test::CommandOutput runAs(std::string command,
-                               const std::vector<std::pair<std::string, std::string>>& in) {
+using Replacements = std::vector<std::pair<std::string, std::string>>;
+
+/// The text with every occurrence of each shown text replaced by the actual one, in turn.
+std::string replaced(std::string text, const Replacements& in) {
     for (const auto& [shown, actual] : in)
-        for (size_t at = command.find(shown); at != std::string::npos;
-             at = command.find(shown, at + actual.size()))
-            command.replace(at, shown.size(), actual);
-    return qel::test::runCommand("cd '" + repositoryRoot().string() + "' && " + command + " 2>&1");
+        for (size_t at = text.find(shown); at != std::string::npos;
+             at = text.find(shown, at + actual.size()))
+            text.replace(at, shown.size(), actual);
+    return text;
+}
+
+/// Runs the command in the repository's folder with the shown texts replaced by the actual ones.
+qel::test::CommandOutput runAs(const std::string& command, const Replacements& in) {
+    return qel::test::runCommand("cd '" + repositoryRoot().string() + "' && " +
+                                 replaced(command, in) + " 2>&1");
 }
 
 /// How the test runs a kind of command: the command's pattern and what runs it.
@@ -145,19 +152,16 @@ TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
              ASSERT_FALSE(demo.host) << "started twice";
              ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
              demo.port = freePort(4);
-             std::string conf = readWhole(repositoryRoot() / "host/examples/qelhost.conf");
-             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
-                      {"/tmp/qelhost-demo", demo.folder.path()},
-                      {"listen.port=6767", "listen.port=" + std::to_string(demo.port)},
-                      {"listen.port=6547", "listen.port=" + std::to_string(freePort(6))}})
-                 for (size_t at = conf.find(shown); at != std::string::npos;
-                      at = conf.find(shown, at + actual.size()))
-                     conf.replace(at, shown.size(), actual);
+             const std::string conf =
+                 replaced(readWhole(repositoryRoot() / "host/examples/qelhost.conf"),
+                          {{"/tmp/qelhost-demo", demo.folder.path()},
+                           {"listen.port=6767", "listen.port=" + std::to_string(demo.port)},
+                           {"listen.port=6547", "listen.port=" + std::to_string(freePort(6))}});
              const std::string file = demo.folder.write("qelhost.conf", conf);
-             std::string command = c.text.substr(0, c.text.size() - 2);
-             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
-                      {"host/examples/qelhost.conf", file}, {"build/", build + "/"}})
-                 command.replace(command.find(shown), shown.size(), actual);
+             // The program and its plug-ins both of this build, not of the plain one.
+             const std::string command =
+                 replaced(c.text.substr(0, c.text.size() - 2),
+                          {{"build/", build + "/"}, {"host/examples/qelhost.conf", file}});
              demo.host = std::make_unique<HostProcess>(
                  std::vector<std::string>{"-c", "cd '" + repositoryRoot().string() + "' && exec " +
                                                     command},
