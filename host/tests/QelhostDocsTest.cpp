@@ -3,6 +3,7 @@
 // this build and temporary folders in place of build/ and the example's; the performance page's
 // benchmark commands name programs that are built and filters that select benchmarks.
 #include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/frontend/tests/support/FrontendTestSupport.h"
 #include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
@@ -170,6 +171,12 @@ TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
         {R"(build/host/qelconsole --query query_counters_4 127\.0\.0\.1:6767)",
          [&](const Command& c) {
              ASSERT_TRUE(demo.host) << "no host started before the query";
+             // A sanitizer's build starts the host with every plug-in in more than the ten
+             // seconds the query asks for: there the query waits until the host serves.
+             if (qel::test::timeFactor() > 1)
+                 ASSERT_TRUE(demo.host->readUntilCount(
+                     "(info) host: Serving until SIGINT or SIGTERM.", 1))
+                     << demo.host->outputNow();
              const auto out =
                  runAs(c.text, {{"build/", build + "/"},
                                 {"127.0.0.1:6767", "127.0.0.1:" + std::to_string(demo.port)}});
