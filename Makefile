@@ -46,11 +46,14 @@ test-asan-units: build-asan
 test-asan-hosts: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(ASAN_HOST_JOBS) -L '^host_replication$$' --output-on-failure --timeout 900
 
-# ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
-# labels whose programs load the database engine run without deadlock detection: the engine
-# holds more than the 64 locks at once that the sanitizer can track.
-TSAN_LABELS ?= ace_ext extended extended_plugins rconsole_base loadsplit pulsewire tallyhook fanshare
-TSAN_ENGINE_LABELS ?= leasecast host_replication
+# ThreadSanitizer over every label of the tree's programs (not `layering` and `scripts`, which
+# check the tree and its scripts); not part of `make check`. The labels whose programs load the
+# database engine run without deadlock detection: the engine holds more than the 64 locks at once
+# that the sanitizer can track.
+TSAN_LABELS ?= standard platform exp_eval security ace_ext extended extended_plugins \
+  rconsole_base dhcp_base prst_generic dhcp_database host_dhcp loadsplit pulsewire tallyhook fanshare
+TSAN_ENGINE_LABELS ?= oodb oodb_persistence oodb_persistence_firebird prst_generic_firebird \
+  dhcp_database_firebird host host_db bindprobe leasecast host_replication
 # The engine labels' tests run one or two hosts of many threads each, several times slower under
 # the sanitizer: half as many run at once, so that the build's time factor covers their waits.
 TSAN_ENGINE_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))

@@ -3,6 +3,7 @@
 // this build and temporary folders in place of build/ and the example's; the performance page's
 // benchmark commands name programs that are built and filters that select benchmarks.
 #include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/frontend/tests/support/FrontendTestSupport.h"
 #include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
@@ -84,14 +85,21 @@ int exitStatus(const qel::test::CommandOutput& out) {
     return WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1;
 }
 
-/// Runs the command in the repository's folder with the shown texts replaced by the actual ones.
-qel::test::CommandOutput runAs(std::string command,
-                               const std::vector<std::pair<std::string, std::string>>& in) {
+using Replacements = std::vector<std::pair<std::string, std::string>>;
+
+/// The text with every occurrence of each shown text replaced by the actual one, in turn.
+std::string replaced(std::string text, const Replacements& in) {
     for (const auto& [shown, actual] : in)
-        for (size_t at = command.find(shown); at != std::string::npos;
-             at = command.find(shown, at + actual.size()))
-            command.replace(at, shown.size(), actual);
-    return qel::test::runCommand("cd '" + repositoryRoot().string() + "' && " + command + " 2>&1");
+        for (size_t at = text.find(shown); at != std::string::npos;
+             at = text.find(shown, at + actual.size()))
+            text.replace(at, shown.size(), actual);
+    return text;
+}
+
+/// Runs the command in the repository's folder with the shown texts replaced by the actual ones.
+qel::test::CommandOutput runAs(const std::string& command, const Replacements& in) {
+    return qel::test::runCommand("cd '" + repositoryRoot().string() + "' && " +
+                                 replaced(command, in) + " 2>&1");
 }
 
 /// How the test runs a kind of command: the command's pattern and what runs it.
@@ -145,19 +153,16 @@ TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
              ASSERT_FALSE(demo.host) << "started twice";
              ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
              demo.port = freePort(4);
-             std::string conf = readWhole(repositoryRoot() / "host/examples/qelhost.conf");
-             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
-                      {"/tmp/qelhost-demo", demo.folder.path()},
-                      {"listen.port=6767", "listen.port=" + std::to_string(demo.port)},
-                      {"listen.port=6547", "listen.port=" + std::to_string(freePort(6))}})
-                 for (size_t at = conf.find(shown); at != std::string::npos;
-                      at = conf.find(shown, at + actual.size()))
-                     conf.replace(at, shown.size(), actual);
+             const std::string conf =
+                 replaced(readWhole(repositoryRoot() / "host/examples/qelhost.conf"),
+                          {{"/tmp/qelhost-demo", demo.folder.path()},
+                           {"listen.port=6767", "listen.port=" + std::to_string(demo.port)},
+                           {"listen.port=6547", "listen.port=" + std::to_string(freePort(6))}});
              const std::string file = demo.folder.write("qelhost.conf", conf);
-             std::string command = c.text.substr(0, c.text.size() - 2);
-             for (const auto& [shown, actual] : std::vector<std::pair<std::string, std::string>>{
-                      {"host/examples/qelhost.conf", file}, {"build/", build + "/"}})
-                 command.replace(command.find(shown), shown.size(), actual);
+             // The program and its plug-ins both of this build, not of the plain one.
+             const std::string command =
+                 replaced(c.text.substr(0, c.text.size() - 2),
+                          {{"build/", build + "/"}, {"host/examples/qelhost.conf", file}});
              demo.host = std::make_unique<HostProcess>(
                  std::vector<std::string>{"-c", "cd '" + repositoryRoot().string() + "' && exec " +
                                                     command},
@@ -166,6 +171,12 @@ TEST(QelhostDocs, RunsEveryShellCommandOfThePagesAsWritten) {
         {R"(build/host/qelconsole --query query_counters_4 127\.0\.0\.1:6767)",
          [&](const Command& c) {
              ASSERT_TRUE(demo.host) << "no host started before the query";
+             // A sanitizer's build starts the host with every plug-in in more than the ten
+             // seconds the query asks for: there the query waits until the host serves.
+             if (qel::test::timeFactor() > 1)
+                 ASSERT_TRUE(demo.host->readUntilCount(
+                     "(info) host: Serving until SIGINT or SIGTERM.", 1))
+                     << demo.host->outputNow();
              const auto out =
                  runAs(c.text, {{"build/", build + "/"},
                                 {"127.0.0.1:6767", "127.0.0.1:" + std::to_string(demo.port)}});

@@ -32,7 +32,9 @@ namespace {
 
 // Enough that a copy which keeps every record it writes until the end, or looks each one up among
 // all written before it, runs out of its deadline or its memory; QEL_LARGE_SCALE copies 300,000.
-const int kKeyValues = qel::host::test::scaled(15000, 300000);
+// AddressSanitizer's build, which checks no memory bound, copies 10,500.
+const int kKeyValues = qel::host::test::scaled(qel::host::test::sanitizedCount(15000, 10500),
+                                               300000);
 
 /// The peak resident memory of the process in kB, from its status file.
 long peakKB(pid_t pid) {
@@ -224,15 +226,15 @@ void copyWithinBoundedMemory(int count, double bound) {
 }
 
 /// Each test copies thousands of records.
-class QelhostFullCopy : public ::testing::Test {
-protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its "
-                        "time-out: the console applies a fraction of its records a second there.";
+class QelhostFullCopy : public ::testing::Test {};
+
+#if defined(__SANITIZE_THREAD__)
+// The stop tests check their stop there, and leave the copy sent again to the other builds.
+const char* const kSentTwice =
+    "The copy is not sent again: a copy of this size sent twice takes the sanitizer's build "
+    "longer than its time-out, each copy of memory in the database engine being checked against "
+    "the suppressions there.";
 #endif
-    }
-};
 
 /// The count an environment variable gives, else the usual one.
 int countOr(const char* variable, int usual) {
@@ -245,20 +247,16 @@ TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
     copyWithinBoundedMemory<KeyValues>(countOr("QEL_COPY_KEYVALUES", kKeyValues), 14.5);
 }
 
-// A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
-// million, say, measured by hand).
+// A copy of DHCPv4 bindings as a server keeps them, 12,000 of them (10,500 in AddressSanitizer's
+// build) or QEL_COPY_BINDINGS (a million, say, measured by hand).
 TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<Bindings>(countOr("QEL_COPY_BINDINGS", 12000), 10.5);
+    copyWithinBoundedMemory<Bindings>(
+        countOr("QEL_COPY_BINDINGS", qel::host::test::sanitizedCount(12000, 10500)), 10.5);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
 // copy again once it runs: the peer ends with every record once.
 TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "A copy of this size sent twice takes the sanitizer's build longer than its "
-                    "time-out: each copy of memory in the database engine is checked against "
-                    "the suppressions there.";
-#endif
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
@@ -284,6 +282,9 @@ TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSe
         EXPECT_EQ(hostC.wait(), 0) << hostC.output();
     }
     ASSERT_TRUE(fs::is_directory(resync));
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << kSentTwice;
+#endif
     HostProcess hostC(pair.c.args());
     ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
     HostProcess hostA(pair.a.args());
@@ -315,11 +316,6 @@ TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSe
 // records, or one of its last records failing) leaves the peer no row of it: the transaction is
 // rolled back as a whole, as the peer's database shows afterwards.
 TEST_F(QelhostFullCopy, ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "A copy of this size sent twice takes the sanitizer's build longer than its "
-                    "time-out: each copy of memory in the database engine is checked against "
-                    "the suppressions there.";
-#endif
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
@@ -333,6 +329,9 @@ TEST_F(QelhostFullCopy, ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt) {
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     }
     EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{"0"});
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << kSentTwice;
+#endif
     // A sends the copy anew, made again once it runs; while C is down, a record that C refuses
     // when it applies it (a key/value without its value) is put before the copy's last record.
     HostProcess hostA(pair.a.args());

@@ -188,14 +188,11 @@ void stopAndCount(HostProcess& hostA, HostProcess& hostB, HostSetup& a, HostSetu
 // A's writer closes the peer's working log at each of its intervals ("sync.interval") and before
 // a record would take it past the peer's transaction caps (250,000 records, 256 MiB): with an
 // interval of an hour the whole load goes into one working log, which A's stop numbers. So B,
-// current when it went down, is owed one log of 25,000 records, which it applies in one
-// transaction once it runs again; A waits for its end as long as that takes, and sends it once.
+// current when it went down, is owed one log of 25,000 records (10,500 in AddressSanitizer's
+// build), which it applies in one transaction once it runs again; A waits for its end as long as
+// that takes, and sends it once.
 TEST(QelhostLargeScale, ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "A log of this size takes the sanitizer's build longer than its time-out: "
-                    "the console applies a fraction of its records a second there.";
-#endif
-    constexpr int kRecords = 25000;
+    const int kRecords = qel::host::test::sanitizedCount(25000, 10500);
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     qel::host::test::makePeers(a, b);
@@ -249,7 +246,7 @@ TEST(QelhostLargeScale, ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItW
     })) << hostA.output();
     std::cerr << "log of " << kRecords << " applied by the peer in " << secondsSince(start)
               << " s\n";
-    // Sent once: its progress logged at 10,000 and 20,000 records, and no more.
+    // Sent once: its progress logged at each 10,000 records, and no more.
     EXPECT_EQ(hostA.linesHolding("records of file '" +
                                  a.folder.file("storage/sync/b/" + logs[0].first) + "'"),
               static_cast<size_t>(kRecords / 10000))
@@ -259,17 +256,15 @@ TEST(QelhostLargeScale, ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItW
 
 // Eight operators' sessions send A transactions of 500 adds at once. No queue on A's way to B's
 // log drops a change, and B applies each once: B ends with A's keys, none missing or doubled.
-// QEL_LARGE_SCALE sends 300,000 adds instead of 20,000. Each operator logs in as a user of their
+// QEL_LARGE_SCALE sends 300,000 adds instead of 20,000 (8,000 in AddressSanitizer's build,
+// two transactions a session). Each operator logs in as a user of their
 // own: the console holds one open transaction per user, and refuses another session's
 // "begin_transaction" of that user meanwhile ("send it again later").
 TEST(QelhostLargeScale, ABurstThroughEightConsoleSessionsReachesThePeerOnceEach) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "A burst of this size takes the sanitizer's build longer than its time-out: "
-                    "the console applies a fraction of its records a second there.";
-#endif
     constexpr int kSessions = 8;
     constexpr int kPerTransaction = 500;
-    const int perSession = qel::host::test::scaled(2500, 37500);
+    const int perSession =
+        qel::host::test::scaled(qel::host::test::sanitizedCount(2500, 1000), 37500);
     const int total = kSessions * perSession;
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);

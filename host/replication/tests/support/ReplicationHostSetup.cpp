@@ -343,6 +343,16 @@ int scaled(int usual, int full) {
     return largeScale() ? full : usual;
 }
 
+int sanitizedCount(int usual, int smaller) {
+#if defined(__SANITIZE_ADDRESS__)
+    static_cast<void>(usual);
+    return smaller;
+#else
+    static_cast<void>(smaller);
+    return usual;
+#endif
+}
+
 int applyTenths(int records) {
     return 10 * (60 + records / 100);
 }

@@ -140,6 +140,10 @@ void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
 bool largeScale();
 /// The count of a two-host test: `full` when QEL_LARGE_SCALE asks for it, else `usual`.
 int scaled(int usual, int full);
+/// The count of a large copy or load: `smaller` in AddressSanitizer's build, which applies
+/// records several times slower, else `usual`. A count past 10,000 still reaches the first
+/// progress line of each side.
+int sanitizedCount(int usual, int smaller);
 /// The tenths of a second a host may take to apply the records: a minute, and a second for
 /// every hundred of them.
 int applyTenths(int records);
