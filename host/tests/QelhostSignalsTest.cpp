@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -173,12 +174,28 @@ public:
     /// it. At the n-th stop (a system call's entry or exit, counted across the launcher's exec
     /// of the host program), SIGHUP is sent and the program goes on untraced; with n < 0 it runs
     /// traced to its end.
-    TracedStart(const std::vector<std::string>& args, int n, int errorFd) {
+    /// The leak check of a sanitizer's build stops every thread by tracing it, which it cannot
+    /// in a process traced to its end: withoutLeakCheck leaves it out.
+    TracedStart(const std::vector<std::string>& args, int n, int errorFd,
+                bool withoutLeakCheck = false) {
         std::vector<char*> argv;
         std::vector<std::string> all = args;
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** v = environ; *v != nullptr; ++v)
+            if (!withoutLeakCheck || std::strncmp(*v, "ASAN_OPTIONS=", 13) != 0)
+                variables.push_back(*v);
+        if (withoutLeakCheck) {
+            const char* options = std::getenv("ASAN_OPTIONS");
+            variables.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                                ":detect_leaks=0");
+        }
+        std::vector<char*> envp;
+        for (auto& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         _pid = ::fork();
         if (_pid == 0) {
@@ -190,7 +207,7 @@ public:
             sigaddset(&hup, SIGHUP);
             ::sigprocmask(SIG_UNBLOCK, &hup, nullptr);
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(null);
@@ -266,22 +283,31 @@ std::string endText(int status) {
 // the traced program makes, so that the test does not depend on the machine's speed: the
 // signal mask changes only through a system call, so a SIGHUP between two of them meets the
 // process as one at the first. Before its first instruction no program can hold it back; the
-// stop at the exec is left out. Every stop up to the end of "--version", then a few at which
-// the host goes on to serve.
+// stop at the exec is left out. Every stop up to the end of "--version" (in a sanitizer's build
+// the first ones, then a spread), then a few at which the host goes on to serve.
 TEST_F(QelhostSignals, ASighupAtAnySystemCallOfTheStartDoesNotEndTheHost) {
     const std::string program = buildFolder() + "/host/qelhost";
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int total = 0;
     int hostExec = 0;
     {
-        TracedStart calibration({program, "--version"}, -1, null);
+        TracedStart calibration({program, "--version"}, -1, null, true);
         ASSERT_TRUE(WIFEXITED(calibration.wait()) && WEXITSTATUS(calibration.wait()) == 0);
         total = calibration.stops();
         hostExec = std::max(calibration.hostExec(), 0);
     }
+    // A sanitizer's build starts many times slower: there every stop up to the host program's
+    // first ones, then stops spread over the rest.
+    std::vector<int> stops;
+    const int most = qel::test::timeFactor() > 1 ? 60 : total;
+    const int dense = std::min(total - 1, std::max(most / 2, hostExec + 10));
+    for (int n = 1; n <= dense; ++n)
+        stops.push_back(n);
+    for (int i = 1, spread = std::min(most - dense, total - 1 - dense); i <= spread; ++i)
+        stops.push_back(dense + (total - 1 - dense) * i / spread);
     int ended = 0;
     std::string first;
-    for (int n = 1; n < total; ++n) {
+    for (int n : stops) {
         TracedStart start({program, "--version"}, n, null);
         const int status = start.wait();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -290,7 +316,8 @@ TEST_F(QelhostSignals, ASighupAtAnySystemCallOfTheStartDoesNotEndTheHost) {
         }
     }
     ::close(null);
-    EXPECT_EQ(ended, 0) << "of " << total - 1 << " starts with a SIGHUP at a system-call stop; "
+    EXPECT_EQ(ended, 0) << "of " << stops.size() << " starts with a SIGHUP at a system-call stop "
+                        << "of " << total << "; "
                         << "the host program's exec at stop " << hostExec << "; the first at:"
                         << first;
 
