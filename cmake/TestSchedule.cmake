@@ -62,6 +62,7 @@ set(_qel_test_costs
   25 Qelconsole.RefusesABadCommandLineAndAnAbsentHost
   24 QelhostHeartbeat.TheLearntIndexStopsChangesGoingBackToTheirOrigin
   22 CReplicationApplierTest.TwoSessionsAddingOneObjectAtOnceStoreItOnce
+  22 QelhostConsoleTransaction.GivesBackWhatACommittedTransactionHeld
   20 QelhostDocs.RefusesARecordWithOnlyItsQueryForTheFirstRequiredFieldThePageNames
   20 LeaseQueryHost.AnswersTheStoredPacketsOfTheFieldAsTheRFCsSay
   19 QelhostConsoleTransaction.EachSessionGivesBackWhatItsConnectionsTook

@@ -286,7 +286,9 @@ int serve(qel::host::CHostController& controller, const Options& options,
 }
 
 // Before any library's initialisers, which take the first milliseconds of the process: a
-// SIGHUP then would end it. The program's pre-initialisers run first, once the loader is done.
+// SIGHUP then would end it. The program's pre-initialisers run first, once the loader is done;
+// the launcher (qelhost_launcher.cpp) holds it from the process's first instruction, and this
+// holds it where the program is started without it.
 void holdSignalsEarly(int, char**, char**) {
     qel::host::CHostSignals::ignoreOthers();
 }

@@ -106,7 +106,7 @@ void CHostSystemBus::publish(CGeneralPtr<CAppEvent> event, int) {
         CICommandQueueTask* target = subscription->target();
         try {
             CGeneralPtr<CAsyncCommand> delivery(new CSystemBusDelivery(
-                "cmd-" + target->name() + "-bus-event", subscription, event));
+                "cmd-" + target->name() + "-bus-event", subscription, event, _deliveries));
             target->sendCommand(delivery);
         } catch (CException& e) {
             // One subscriber's full queue costs that subscriber the event, nobody else.

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"
+#include "host/bus/CSystemBusDelivery.h"
 #include "platform/ThreadExitHook.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ class CSystemBusSubscription;
 /// where the subscriber's task asks for it, for room in a full queue (bounded), and each
 /// subscriber gets its events in publishing order. A subscription goes with unsubscribe on its
 /// thread or when that thread ends, that is when its task stops; an unsubscribe from a thread
-/// without one is reported to the logger as a warning.
+/// without one is reported to the logger as a warning. What a burst of deliveries held goes
+/// back to the system once the last of them is done (CSystemBusDelivery).
 class CHostSystemBus : public CISystemBusFactory, public CISystemBus {
 public:
     CHostSystemBus();
@@ -57,6 +59,8 @@ private:
 
     mutable std::mutex _lock;
     Subscriptions _subscriptions;
+    std::shared_ptr<CSystemBusDelivery::Count> _deliveries =
+        std::make_shared<CSystemBusDelivery::Count>();
     // Last: it stops calling back before the table goes.
     platform::ThreadExitHook _exitHook;
 };

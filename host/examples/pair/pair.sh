@@ -62,7 +62,8 @@ answers() {
 running() {
     [ -s "$dir/$1/qelhost.pid" ] || return 1
     exe=$(readlink "/proc/$(cat "$dir/$1/qelhost.pid")/exe" 2>/dev/null) || return 1
-    own=$(readlink -f "$build/host/qelhost")
+    # The process runs the host program that build/host/qelhost starts in its place.
+    own=$(readlink -f "$build/host/qelhost.bin")
     [ "$exe" = "$own" ] || [ "$exe" = "$own (deleted)" ]
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -38,6 +39,16 @@ uint64_t residentBytes(pid_t pid) {
     return 0;
 }
 
+/// The resident memory once it is below the bound, or after a few seconds: what a session lets
+/// go after its reply is sent goes back a moment later.
+uint64_t residentBelow(pid_t pid, uint64_t bound) {
+    uint64_t size = residentBytes(pid);
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         size >= bound && std::chrono::steady_clock::now() < until; size = residentBytes(pid))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return size;
+}
+
 void login(PeerClient& peer, const HostSetup& setup) {
     ASSERT_TRUE(
         peer.directConnect(qel::CEndpoint(setup.address + ":" + std::to_string(setup.consolePort))));
@@ -55,6 +66,14 @@ size_t sendTransaction(PeerClient& peer, const std::vector<std::string>& records
         }
     }
     return bytes;
+}
+
+/// Logs in and commits one small transaction, so that the session's database connections are
+/// made before anything is measured.
+void loginWarm(PeerClient& peer, const HostSetup& setup) {
+    login(peer, setup);
+    sendTransaction(peer, {record("add", "w", "class=c\nkey=w\nvalue=v\n")});
+    ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success);
 }
 
 // An open transaction's records are held by the database transaction, not kept in memory
@@ -214,11 +233,8 @@ TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     PeerClient peer("pw", "sync", kHostProcessTimeout);
-    login(peer, setup);
-    // A transaction and a small refusal first, so that the session's database connections are
-    // made before anything is measured.
-    sendTransaction(peer, {record("add", "w", "class=c\nkey=w\nvalue=v\n")});
-    ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success);
+    // A small refusal too before anything is measured.
+    loginWarm(peer, setup);
     ASSERT_EQ(peer.sendCommand("sync_nosuch\n_event_operation=add\n"),
               qel::CRConsoleClient::Refused);
     const uint64_t before = residentBytes(host.pid());
@@ -229,11 +245,7 @@ TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
     // The session gives the record's memory back after its refusal is sent: the size is read
     // until it is back within the bound, for a few seconds at most.
     const uint64_t bound = before + before / 10;
-    uint64_t after = residentBytes(host.pid());
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         after >= bound && std::chrono::steady_clock::now() < until;
-         after = residentBytes(host.pid()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t after = residentBelow(host.pid(), bound);
     EXPECT_LT(after, bound) << "before " << before << ", after " << after;
     peer.close();
     host.signal(SIGTERM);
@@ -271,11 +283,7 @@ TEST(QelhostConsoleTransaction, EachSessionGivesBackWhatItsConnectionsTook) {
     }
     // The last session's connections are let go once the host reads that it ended.
     const uint64_t bound = first + kBound;
-    uint64_t last = residentBytes(host.pid());
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         last >= bound && std::chrono::steady_clock::now() < until;
-         last = residentBytes(host.pid()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t last = residentBelow(host.pid(), bound);
     std::string grown;
     for (const uint64_t size : sizes)
         grown += " " + std::to_string(size >> 10);
@@ -285,4 +293,39 @@ TEST(QelhostConsoleTransaction, EachSessionGivesBackWhatItsConnectionsTook) {
     ASSERT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
               Lines{std::to_string(kSessions)});
+}
+
+// What a committed transaction held goes back once its changes are handed on: with a small
+// database cache (256 pages), after a transaction of 31 MB in 50,000 records the host holds
+// within 12 % of what it held before it.
+TEST(QelhostConsoleTransaction, GivesBackWhatACommittedTransactionHeld) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
+#endif
+    constexpr int kRecords = 50000;
+    HostSetup setup(1, "127.0.0.1", "system.db.cache_buffers=256\n", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    PeerClient peer("pw", "sync", kHostProcessTimeout);
+    loginWarm(peer, setup);
+    const uint64_t before = residentBytes(host.pid());
+    const uint64_t bound = before + before * 12 / 100;
+    const std::string value(500, 'v');
+    std::vector<std::string> records;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string key = "t" + std::to_string(i);
+        records.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=" + value + "\n"));
+    }
+    const size_t bytes = sendTransaction(peer, records);
+    ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
+        << peer.message();
+    // The commit's changes are handed on to the bus's subscribers, then their memory goes back.
+    const uint64_t after = residentBelow(host.pid(), bound);
+    EXPECT_LT(after, bound) << "before " << (before >> 10) << " KiB, after " << (after >> 10)
+                            << " KiB, for " << (bytes >> 10) << " KiB of records";
+    peer.close();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
+              Lines{std::to_string(1 + kRecords)});
 }
