@@ -47,6 +47,11 @@ public:
         CReplicationDomainCache* domains = nullptr;
         /// The same context as a DHCP one, under which options and accounts are read.
         CPrstDHCPContext* dhcp = nullptr;
+        /// Whether the stored object's last change stays what it is when the change leaves
+        /// the object's fields as they are: the change was made here, or it is a peer's of the
+        /// stored time. Otherwise an unchanged object still takes the change's time as its last
+        /// change, as the host the change came from did.
+        bool sameLastChange = true;
     };
 
     virtual ~CIReplicatedWrite();

@@ -32,9 +32,12 @@ CReplicatedObjectWrite::write(const Request& request, const Taken&, const CTimeT
     if (!modify && !request.rows)
         object->knownAbsent();
     // A change that is here already (a peer sending back what came from here) is neither
-    // written nor published again, so that nothing goes round between two peers.
-    if (modify && static_cast<const CStringMap::Base&>(fields(object->text())) ==
-                      static_cast<const CStringMap::Base&>(before))
+    // written nor published again, so that nothing goes round between two peers. A later
+    // change of the same fields still sets the object's last change, or each host would keep
+    // its own.
+    if (modify && request.sameLastChange &&
+        static_cast<const CStringMap::Base&>(fields(object->text())) ==
+            static_cast<const CStringMap::Base&>(before))
         return std::nullopt;
     object->keepModTime(made);
     object->record().commit(kPrstArgument, kPrstDBMode);

@@ -7,8 +7,9 @@ namespace qel::host {
 /// The usual path: a change is written through its class's persistent object, the stored one
 /// or a new one, set from the record's fields as the object's text sets them (domain names
 /// resolved as the object resolves them) and committed. A record whose fields name another
-/// object than its query is refused; a modify that leaves the object's text as it is writes
-/// nothing (a peer sending back what came from here). It takes every change.
+/// object than its query is refused; a modify that leaves the object's text and its last
+/// change as they are writes nothing (a peer sending back what came from here). It takes
+/// every change.
 class CReplicatedObjectWrite : public CIReplicatedWrite {
 public:
     bool domainsHold(CPrstContext*) const override { return true; }

@@ -580,7 +580,10 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                                              &found.object,
                                              found.rows,
                                              &_domains,
-                                             session.context.get()};
+                                             session.context.get(),
+                                             !change.time || (found.object &&
+                                                              found.object->modTime() ==
+                                                                  *change.time)};
     // The first path that takes the change writes it: a plain add of a key/value or an
     // address binding the look-up read no row for is written from its fields; so is a modify
     // of one (a full copy's record), which adds it.

@@ -56,8 +56,9 @@ class CHostPrstContext;
 /// than the stored object's last change ("mod_time"), or than a change kept before it for the
 /// same object, is answered "stale" and not applied, whatever its operation; of an equal time, the
 /// change of the higher server index is stale (supersedes), and an applied change stores its
-/// event time as the object's last change. A record without a time is a change made here: the
-/// object's last change becomes the later of the clock and one second past the stored one.
+/// event time as the object's last change, also one that leaves the object's fields as they
+/// are. A record without a time is a change made here: the object's last change becomes the
+/// later of the clock and one second past the stored one.
 /// A deletion is remembered (CPrstLastChanges) with its time and server for "sync.tombstone.days"
 /// days (those older are forgotten when the first session opens): an add or modify of an
 /// absent object that is older than its kept deletion is stale too. A peer's applied change is

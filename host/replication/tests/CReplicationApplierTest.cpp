@@ -864,6 +864,98 @@ TEST_F(CReplicationApplierTest, OneOrderOfChangesAndAChangeMadeHereComesAfterThe
     EXPECT_LE(std::stoll(rows[1].substr(prefix.size())), now());
 }
 
+// A peer's change that leaves the object's fields as they are is still the object's last
+// change when it is the later: two hosts that made the same change a second apart end with
+// the later time on both, the earlier being stale at the other. One made here, or a peer's of
+// the stored time, that changes nothing is neither written nor published.
+TEST_F(CReplicationApplierTest, ALaterChangeOfTheSameFieldsStillSetsTheObjectsLastChange) {
+    // A domain changed joins the built-in group 0.
+    ASSERT_EQ(openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}), 3);
+    closeSetUps();
+    const char* const staleText = "The record is older than the object stored here.";
+    const int own = _master.serverIndex();
+    const int64_t t = now() - 3600;
+    // A full copy's record of the object, as a peer's copy sends it.
+    const auto copied = [&](const std::string& key, int64_t time) {
+        return "sync_keyvalue\nquery=134\n_overwrite=true\n_event_operation=modify\n"
+               "_event_time=" +
+               CTimeT(time).dateUTC() + "\n_event_server=3\nq.KCLASS=c\nq.KKEY=" + key +
+               "\nq.SUBCLASS=\n" + keyFields(key, "same");
+    };
+    struct Case {
+        const char* key;
+        std::string record;
+        const char* message;
+        int64_t modTime;
+        // The change kept of the object: its time and server.
+        std::string kept;
+        size_t published;
+    };
+    const Case cases[] = {
+        {"a", timedChange("keyvalue", "add", t + 1, keyQuery("a"), keyFields("a", "same"), 3), "",
+         t + 1, std::to_string(t + 1) + "|3", 1},
+        {"b", timedChange("keyvalue", "modify", t + 1, keyQuery("b"), keyFields("b", "same"), 4),
+         "", t + 1, std::to_string(t + 1) + "|4", 1},
+        {"c", copied("c", t + 1), "", t + 1, std::to_string(t + 1) + "|3", 1},
+        {"d", timedChange("keyvalue", "modify", t, keyQuery("d"), keyFields("d", "same"), 3), "",
+         t, std::to_string(t) + "|3", 0},
+        {"e", copied("e", t), "", t, std::to_string(t) + "|3", 0},
+        {"f", timedChange("keyvalue", "modify", t - 1, keyQuery("f"), keyFields("f", "same"), 2),
+         staleText, t, std::to_string(t) + "|3", 0},
+        {"g",
+         "sync_keyvalue\n_event_operation=modify\n_event_server=" + std::to_string(own) + "\n" +
+             keyQuery("g") + keyFields("g", "same"),
+         "", t, std::to_string(t) + "|3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        ASSERT_EQ(applied({timedChange("keyvalue", "add", t, keyQuery(c.key),
+                                       keyFields(c.key, "same"), 3)}),
+                  "ack");
+        pulsewire::test::FakeBus bus;
+        {
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            const auto reply = applier.execute(c.record);
+            EXPECT_EQ(code(reply), "ack");
+            EXPECT_EQ(reply.records[0].getOr("message", ""), c.message);
+        }
+        EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues "
+                            "WHERE KKEY = '" +
+                            std::string(c.key) + "'"),
+                  std::vector<std::string>{"same|" + std::to_string(c.modTime)});
+        EXPECT_EQ(tableRows("SELECT CHANGE_TIME, SERVER FROM qel_sync_changes WHERE RCLASS = "
+                            "'keyvalue' AND QTEXT LIKE '%KKEY=" +
+                            std::string(c.key) + "\n%'"),
+                  std::vector<std::string>{c.kept});
+        EXPECT_EQ(bus.published("keyvalue").size(), c.published);
+    }
+
+    // Both hosts add the built-in All devices domain again with the same description, one a
+    // second after the other: the one that made it first takes the later time.
+    const std::string domain = "query=130\nquery.NAME=All devices\n";
+    const std::string fields =
+        "name=All devices\ndescription=r7\ndomains=Administrators\ntype=device\n";
+    ASSERT_EQ(applied({"sync_domain\n_event_operation=add\n_event_server=" + std::to_string(own) +
+                       "\n" + domain + fields}),
+              "ack");
+    const std::vector<std::string> made =
+        tableRows("SELECT MOD_TIME FROM qel_domains WHERE OID = 2");
+    ASSERT_EQ(made.size(), 1u);
+    const int64_t here = std::stoll(made[0]);
+    pulsewire::test::FakeBus bus;
+    {
+        qel::host::CReplicationApplier applier(&_master, &bus);
+        EXPECT_EQ(said(applier.execute(timedChange("domain", "add", here + 1, domain, fields, 3))),
+                  "ack");
+        EXPECT_EQ(said(applier.execute(timedChange("domain", "add", here, domain, fields, 3))),
+                  std::string("ack: ") + staleText);
+    }
+    EXPECT_EQ(tableRows("SELECT CAST(DESCRIPTION AS VARCHAR(20)), MOD_TIME FROM qel_domains "
+                        "WHERE OID = 2"),
+              std::vector<std::string>{"r7|" + std::to_string(here + 1)});
+    EXPECT_EQ(bus.published("domain").size(), 1u);
+}
+
 // A deletion is remembered with its time and server: an add or modify older than it is stale,
 // one made later brings the object back and forgets it, and a change made here comes after
 // it. Deletions older than "sync.tombstone.days" are forgotten when the next applier opens
