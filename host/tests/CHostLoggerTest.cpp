@@ -5,6 +5,7 @@
 #include "host/CHostController.h"
 #include "host/tests/HostTestSupport.h"
 #include "host/tests/TestPorts.h"
+#include "host/tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 using qel::CException;
 using qel::CMessage;
 using qel::host::CHostController;
+using qel::host::test::loopback;
 using qel::host::test::splitLines;
 using qel::host::test::TempFolder;
 using qel::host::test::withoutLogTimes;
@@ -59,14 +61,6 @@ public:
 private:
     int _fd;
 };
-
-sockaddr_in loopback4(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 // One message of each severity and the syslog severity it must carry.
 struct LevelCase {
@@ -318,7 +312,7 @@ namespace {
 
 TEST_F(CHostLoggerTest, SendsEachSeverityToTheRemoteSyslogServerInRfc5424Form) {
     const uint16_t port = qel::host::test::unusedPort();
-    const sockaddr_in address = loopback4(port);
+    const sockaddr_in address = loopback(port);
     Listener server(reinterpret_cast<const sockaddr*>(&address), sizeof address);
     configure("system.log.levels=all\nsystem.log.targets=rsyslog,file\n"
               "system.log.target.file=host.log\nsystem.log.facility=local3\n"

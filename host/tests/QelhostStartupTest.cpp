@@ -5,6 +5,7 @@
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/frontend/tests/support/FrontendTestSupport.h"
 #include "host/tests/support/HostProcess.h"
+#include "host/tests/support/Loopback.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -615,15 +616,6 @@ TEST_F(QelhostStartup, RefusesAConsolePasswordLongerThanTheCiphersKey) {
 }
 
 namespace {
-
-// 127.0.0.1 at the port.
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 // A datagram socket of the test's, bound to the address, that reads with a time limit.
 class DatagramSink {
