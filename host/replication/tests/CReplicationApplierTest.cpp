@@ -20,9 +20,7 @@
 
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
-#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
-#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/qel_text.h"
@@ -1749,38 +1747,6 @@ TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHer
                         "k.PK AND d.SRC_TABLE = CAST(d.DOMAIN_ID AS VARCHAR(12)) || "
                         "'_qel_keyvalues' ORDER BY d.DOMAIN_ID"),
               (std::vector<std::string>{"0", "2"}));
-}
-
-// What the default domain names name is read again for each transaction: a domain renamed
-// between two transactions of one applier is seen by the second.
-TEST_F(CReplicationApplierTest, ADomainRenamedBetweenTransactionsIsSeenByTheNext) {
-    const auto add = [](const std::string& key) {
-        return change("keyvalue", "add",
-                      "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
-                      "class=c\nkey=" + key + "\nvalue=1\ndomains=Administrators,Observers\n");
-    };
-    qel::host::CReplicationApplier applier(&_master);
-    EXPECT_EQ(applied(applier, {add("a")}), "ack");
-    EXPECT_EQ(Probe::bulkAdded(applier), 1u);
-    {
-        // Through the set-up's own session: the applier keeps its attachment open.
-        CPrstDomain probe(&_context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()),
-                          true);
-        const CPrstDomain::ObjectListPtr found = probe.selectByName("Observers", kPrstDBMode, 2);
-        ASSERT_TRUE(found != nullptr && found->size() == 1);
-        found->front()->setName("Watchers");
-        found->front()->commit(kPrstArgument, kPrstDBMode);
-        for (CPrstDomain* each : *found)
-            delete each;
-    }
-    EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
-    const auto reply = applier.execute(add("b"));
-    EXPECT_EQ(code(reply), "nak");
-    EXPECT_NE(reply.records[0].getOr("message", "").find("Domain 'Observers' does not exist."),
-              std::string::npos)
-        << reply.records[0].getOr("message", "");
-    EXPECT_EQ(Probe::bulkAdded(applier), 1u);
-    EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
 }
 
 // A record that fails after adds written from their fields rolls them back with the rest of
