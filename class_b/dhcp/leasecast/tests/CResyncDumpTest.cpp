@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_a/extended/tests/support/SettingNumberCases.h"
+#include "class_a/oodb/tests/support/FirebirdProbe.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -35,6 +36,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -1092,6 +1094,8 @@ protected:
             log.open();
             CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, IN_TURN> dump(
                 session(), "address_binding", 5);
+            if (_dumpReporter != nullptr)
+                dump.setRecordCap(_dumpReporter, UINT64_MAX);
             if (dump.dumpFirst(CProtocolFamily(family), log))
                 while (dump.dumpNext(log)) {
                 }
@@ -1162,6 +1166,9 @@ protected:
         ASSERT_EQ(isql(statement("dhcp_abindings" + std::to_string(family))), "");
         this->family(family);
     }
+    /// Where the dumps report the objects they leave out; none by default.
+    CMasterController* _dumpReporter = nullptr;
+
     /// Both copies fail, with the same message and reason.
     void expectSameFailure(int family) {
         const std::string expected = failure<false>(family);
@@ -1366,8 +1373,10 @@ protected:
             CWriterTarget log(&_master, folder, peer());
             log.setGathering(CResyncSubTLS::kGathering);
             log.open();
-            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, true> dump(
-                session(), "address_binding", 5);
+            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, true> dump(session(),
+                                                                              "address_binding", 5);
+            if (_dumpReporter != nullptr)
+                dump.setRecordCap(_dumpReporter, UINT64_MAX);
             if (runBatches > 0)
                 dump.useWorkers(&workers);
             try {
@@ -1465,6 +1474,127 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+/// The controller's logger for a test that acts on what is logged: each line goes to the
+/// recorder, then to the hook, on the thread that logged it.
+class HookedLogger : public CILogger {
+public:
+    HookedLogger(TestController& master, std::function<void(const std::string&)> hook)
+        : _master(master), _kept(master.loggerRef()), _hook(std::move(hook)) {
+        _master.loggerRef() = this;
+    }
+    ~HookedLogger() override { _master.loggerRef() = _kept; }
+    void open() override {}
+    void close() override {}
+    void logExceptions(const ExceptionList& exceptions) override {
+        _master.recorder.logExceptions(exceptions);
+    }
+    void log(int level, const CMessage& message, int code) override {
+        _master.recorder.log(level, message, code);
+        CMessage copy(message);
+        _hook(copy.text());
+    }
+    bool debugChecks() override { return false; }
+    std::string text() override { return "hooked"; }
+
+private:
+    TestController& _master;
+    CILogger* _kept;
+    std::function<void(const std::string&)> _hook;
+};
+
+class CResyncDeletedRowsTest : public CResyncRunsTest {};
+
+// Rows another connection deletes, binding and secured-object record together as a server
+// removes a lease, after their page was selected and before their objects are written (each
+// object loading its own records): each deleted row is left out and the copy goes on, on the
+// copy's thread and on a worker, read by runs or alone, and writes what a copy of the rows left
+// writes. A row whose secured-object record is gone while the row stays still fails the copy
+// (ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObjectOfItsRowDoes).
+TEST_F(CResyncDeletedRowsTest, RowsDeletedWhileTheirPageIsReadAreLeftOutInBothFamilies) {
+    // Each object loads its own secured-object record, after the page's rows were read.
+    hostCatalogues(false);
+    _dumpReporter = &_master;
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            const std::string table = "dhcp_abindings" + std::to_string(family);
+            // A value that cannot be written marks a row of the first batch (read by the
+            // copy's thread) and one of a late run (read by a worker): the dump logs the row
+            // it leaves out, and the hook then deletes rows after it in the same page.
+            storedThenChanged(family, 467, [](const std::string& t) {
+                return "UPDATE " + t +
+                       " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK IN "
+                       "(SELECT MIN(PK) + 9 FROM " +
+                       t + " UNION SELECT MIN(PK) + 391 FROM " + t + ");";
+            });
+            if (HasFatalFailure())
+                return;
+            // The rows deleted at each such line, by their place after the first key: each
+            // pair in the page of its line, in the copy by runs and in the copy per row.
+            std::mutex lock;
+            std::deque<std::vector<int>> due = {{10, 12}, {392, 394}, {14, 16}, {396, 398}};
+            FirebirdProbe other(_database, true);
+            ASSERT_TRUE(other.available()) << other.error();
+            std::vector<std::string> failures;
+            const auto deleteRows = [&](const std::string& line) {
+                if (line.find("is left out of the full copy") == std::string::npos)
+                    return;
+                std::lock_guard<std::mutex> guard(lock);
+                if (due.empty())
+                    return;
+                for (int place : due.front()) {
+                    const std::string out = other.execute(
+                        "EXECUTE BLOCK AS DECLARE K INTEGER; DECLARE S INTEGER; BEGIN "
+                        "SELECT MIN(PK) + " +
+                        std::to_string(place) + " FROM " + table +
+                        " INTO :K; SELECT SECURED_REF FROM " + table +
+                        " WHERE PK = :K INTO :S; DELETE FROM " + table +
+                        " WHERE PK = :K; DELETE FROM qel_secured_object WHERE PK = :S; END");
+                    if (!out.empty())
+                        failures.push_back(out);
+                }
+                due.pop_front();
+            };
+            const auto notCopied = [&] {
+                size_t count = 0;
+                for (const std::string& line : _master.recorder.lines("leasecast"))
+                    count += line.find("is not copied: it was deleted while the copy read it.") !=
+                                     std::string::npos
+                                 ? 1
+                                 : 0;
+                return count;
+            };
+            Copy byRuns;
+            {
+                HookedLogger hooked(_master, deleteRows);
+                byRuns = copied(family, 2);
+            }
+            EXPECT_EQ(byRuns.failure, "");
+            EXPECT_EQ(byRuns.running, 2u);
+            EXPECT_EQ(notCopied(), 4u);
+            // The rows left, copied with nothing deleted meanwhile.
+            const Copy after = copied(family, 0);
+            EXPECT_EQ(after.failure, "");
+            EXPECT_EQ(byRuns.text, after.text);
+            EXPECT_EQ(records(byRuns.text), 467u - 2 - 4);
+            // The same on a copy of one object per row.
+            std::string perRow;
+            {
+                HookedLogger hooked(_master, deleteRows);
+                perRow = dumped<false>(family);
+            }
+            EXPECT_EQ(notCopied(), 8u);
+            EXPECT_EQ(perRow, dumped<true>(family));
+            EXPECT_EQ(records(perRow), 467u - 2 - 8);
+            EXPECT_EQ(failures, std::vector<std::string>{});
+            EXPECT_TRUE(due.empty());
+            _master.recorder.entries.clear();
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
 
 /// The keys of a table in memory, shared by a dump and the copies its workers make: a batch
 /// is the records "<key>" of up to 50 keys of a range. Hooks run after a run's end is found
