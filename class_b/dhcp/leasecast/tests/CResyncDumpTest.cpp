@@ -706,7 +706,8 @@ TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhe
     EXPECT_EQ(tls.outstanding(7), static_cast<int32_t>(CResyncTLSProbe::queued(tls)) + 1);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(7), 0);
-    EXPECT_EQ(closes->load(), 2);
+    // Each job's context and its spare, kept for a retry.
+    EXPECT_EQ(closes->load(), 4);
     // Job 1 wrote the key/value entries and the policy of family 4, job 2 the policy of 6.
     const std::string all = allFiles();
     EXPECT_NE(all.find("set_context=4\n\nsync_keyvalue\n"), std::string::npos) << all;
@@ -760,14 +761,19 @@ TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
     EXPECT_EQ(CResyncTLSProbe::queued(tls), 1u);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(8), 0);
-    EXPECT_EQ(closes->load(), 3);
+    // The contexts of the three jobs and the spares of the two that ran.
+    EXPECT_EQ(closes->load(), 5);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
     // Removing a peer with nothing outstanding changes nothing.
     tls.removeResync(42);
     EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
               std::set<std::string>{_dir.path("sync/other/resync")});
 }
 
-TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
+// A job whose sub-task cannot start (its database cannot be reached, say) starts again by
+// itself after a wait, on a context of its own; the peer's folder stays meanwhile, and other
+// peers' jobs run.
+TEST_F(CResyncTLSTest, ASubTaskThatCannotStartStartsAgainAfterAWaitAndTheNextOneRunsMeanwhile) {
     closeSetUps();
     std::filesystem::create_directories(_dir.path("sync/other"));
     int attempts = 0;
@@ -782,45 +788,111 @@ TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
     expectFailure([&] { tls.addResync(newContext(4), 7, peer()); },
                   "Cannot create a leasecast resync sub-task.", "Failed to start the sub-task.");
     EXPECT_EQ(CResyncTLSProbe::queued(tls), 0u);
-    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    EXPECT_EQ(tls.outstanding(7), 1);
     EXPECT_EQ(closes->load(), 1);
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
+                                       "' is kept: the copy is incomplete and starts again in " +
+                                       std::to_string(CResyncTLS::kFirstRetrySeconds) +
+                                       " seconds."))
+        << ::testing::PrintToString(logged());
     tls.addResync(newContext(4), 8, peerNamed("other", 8));
     ASSERT_TRUE(settle(tls));
-    EXPECT_EQ(closes->load(), 2);
-    // The failed peer's folder stays for the next plug-in start; the other one is scheduled.
+    // The other peer's copy ran; the waiting one did not start before its time.
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(closes->load(), 3);
     EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
               std::set<std::string>{_dir.path("sync/other/resync")});
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_TRUE(contains(logged(), "(info) The re-sync of replication peer '10.0.0.2' starts "
+                                   "again."));
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
+    // The failed job's context, the retry's and its spare.
+    EXPECT_EQ(closes->load(), 5);
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls).count(resync()), 1u);
 }
 
-TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
-    // The last key/value entry's domain list links a domain-id record that is gone: the
-    // database holds less than the object, which fails the copy.
+// A copy that breaks off (the database holds less than an object: a domain-id record its
+// domain list links is gone) keeps the peer's folder and starts again after a wait, which
+// doubles while the copies keep failing; once the database is whole again the next attempt
+// completes the copy and the folder goes as after any copy. The peer's other job runs in
+// between.
+TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     storedPolicy("name=gold\n");
     for (int i = 0; i < 60; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
     closeSetUps();
-    ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF + 100000 "
-                   "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
-              "");
+    const std::string broken = "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF "
+                               "+ 100000 WHERE PK = (SELECT MAX(PK) FROM "
+                               "qel_domain_mships_links);";
+    ASSERT_EQ(isql(broken), "");
+    const auto kept = [&](int32_t seconds) {
+        return "(error) The re-sync directory '" + resync() +
+               "' is kept: the copy is incomplete and starts again in " + std::to_string(seconds) +
+               " seconds.";
+    };
+    const auto count = [&](const std::string& line) {
+        const std::vector<std::string> lines = logged();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    const std::string failed = "(error) The re-sync of replication peer '10.0.0.2' failed.";
     CResyncTLS tls(&_master);
     tls.addResync(newContext(6), 7, peer());
     // The second job, of the DHCP classes only, runs after the first one failed.
     tls.addResync(newContext(4), 7, peer());
     ASSERT_TRUE(settle(tls));
-    tls.dispatch();
-    EXPECT_EQ(closes->load(), 2);
-    EXPECT_TRUE(contains(logged(), "(error) The re-sync of replication peer '10.0.0.2' failed."))
-        << ::testing::PrintToString(logged());
-    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
-                                       "' is kept: the copy is incomplete and starts again when "
-                                       "the plug-in restarts."));
+    EXPECT_EQ(count(failed), 1) << ::testing::PrintToString(logged());
+    EXPECT_EQ(count(kept(CResyncTLS::kFirstRetrySeconds)), 1);
     // The folder is not scheduled, so the peer's own logs wait for a full copy.
     EXPECT_TRUE(CResyncTLSProbe::foldersToRemove(tls).empty());
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    EXPECT_EQ(tls.outstanding(7), 1);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+    // Still broken: the wait doubles.
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(failed), 2);
+    EXPECT_EQ(count(kept(2 * CResyncTLS::kFirstRetrySeconds)), 1);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    // Whole again: the next attempt copies everything into the same folder, after what the
+    // attempts before left there.
+    ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF - 100000 "
+                   "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
+              "");
+    const std::vector<std::string> before = files();
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(failed), 2);
+    EXPECT_EQ(count("(info) The re-sync of replication peer '10.0.0.2' starts again."), 2);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
+    const std::vector<std::string> after = files();
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    std::string copy;
+    for (size_t i = before.size(); i < after.size(); ++i)
+        copy += file(after[i]);
+    size_t entries = 0;
+    for (size_t at = copy.find("sync_keyvalue\n"); at != std::string::npos;
+         at = copy.find("sync_keyvalue\n", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 60u) << copy;
+    // Each context made went: the two jobs' and a spare for each of the four runs.
+    EXPECT_EQ(closes->load(), 6);
+    // A later failure of the peer waits the first time again.
+    ASSERT_EQ(isql(broken), "");
+    tls.addResync(newContext(6), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(kept(CResyncTLS::kFirstRetrySeconds)), 2);
 }
 
 TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
