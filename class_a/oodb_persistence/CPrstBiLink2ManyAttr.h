@@ -172,8 +172,6 @@ protected:
     /// (a row left behind by a removal that did not take its link rows along). Any other
     /// failure to load it propagates.
     bool _farLoads(const RowPtr& row);
-    /// Whether the failure is the load's finding no record of the id.
-    static bool _isMissing(CException& e, const CPrstSimpleID& id);
     /// The row's ends as this side takes it in: its own end held without owning, and holding
     /// the owner when it held nothing.
     void _takeEnds(const RowPtr& row);

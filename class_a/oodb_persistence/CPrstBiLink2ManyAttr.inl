@@ -3,6 +3,7 @@
 // the owner's source, which declares the instantiation, and the tests' link classes.
 #pragma once
 #include "class_a/oodb_persistence/CPrstBiLink2ManyAttr.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.inl"
 
 namespace qel {
@@ -257,7 +258,8 @@ bool CPrstBiLink2ManyAttr<SRC_CLASS, REF_CLASS, REF_LINK, ROLE>::_farLoads(const
         (void)*far;
         return true;
     } catch (CException& e) {
-        if (!_isMissing(e, far.id().simpleID()))
+        const CPrstSimpleID& id = far.id().simpleID();
+        if (!CPrstDBProxy::foundNone(e, id.prototype(), id.pk()))
             throw;
     }
     const CPrstSimpleID& link = row->id().simpleID();
@@ -275,15 +277,6 @@ bool CPrstBiLink2ManyAttr<SRC_CLASS, REF_CLASS, REF_LINK, ROLE>::_farLoads(const
                         << far.id().simpleID().prototype(),
                     0);
     return false;
-}
-
-template <class SRC_CLASS, class REF_CLASS, template <class, class> class REF_LINK, int ROLE>
-bool CPrstBiLink2ManyAttr<SRC_CLASS, REF_CLASS, REF_LINK, ROLE>::_isMissing(
-    CException& e, const CPrstSimpleID& id) {
-    CMessage missing("Database inconsistency with %1 matches for <%2,%3>.");
-    missing << 0u << id.prototype() << id.pk();
-    return e.message().format() == "Cannot create persistent object instance." &&
-           e.reason().text() == missing.text();
 }
 
 template <class SRC_CLASS, class REF_CLASS, template <class, class> class REF_LINK, int ROLE>

@@ -28,6 +28,10 @@ CStringMap keyArgument(int32_t key) {
     return arguments;
 }
 
+// What create throws when the key's records are not exactly one.
+const char* const kNoInstance = "Cannot create persistent object instance.";
+const char* const kMatches = "Database inconsistency with %1 matches for <%2,%3>.";
+
 } // namespace
 
 CPrstDBProxy::CPrstDBProxy(const std::string& name, const CDBTypeStringMap& columnTypes,
@@ -147,26 +151,47 @@ bool CPrstDBProxy::createTraverse(int32_t levels, bool transient, CDBRecordBatch
 CDBClonePtr& CPrstDBProxy::create(CDBClonePtr& record, int32_t key, int32_t mode) {
     if (_readAhead.takeRecord(key, record))
         return record;
+    // Two are asked for so that a duplicate key shows.
+    CDBRecordBatch batch;
+    _selectKey(key, mode, 2, batch, "CPrstDBProxy::create");
+    if (batch.size() != 1)
+        QEL_THROW(CDBException<14>, "CPrstDBProxy::create", CMessage(kNoInstance),
+                  CMessage(kMatches) << static_cast<uint32_t>(batch.size()) << _table << key);
+    record = batch[0];
+    return record;
+}
+
+bool CPrstDBProxy::isStored(int32_t key, int32_t mode) {
+    CDBRecordBatch batch;
+    _selectKey(key, mode, 1, batch, "CPrstDBProxy::isStored");
+    return !batch.empty();
+}
+
+void CPrstDBProxy::_selectKey(int32_t key, int32_t mode, int32_t count, CDBRecordBatch& batch,
+                              const char* method) {
     CDBSelectSpec spec;
     spec.setStatement(_createTag);
     spec.setFields("*");
     spec.setArguments(keyArgument(key));
     spec.setKind(CDBSelectSpec::kSelect);
     _openQueuedStatements();
-    // Two are asked for so that a duplicate key shows.
-    CDBRecordBatch batch;
-    if (!_session->facade()->fastSelect(spec, batch, mode, 0, 2, _table, 3))
-        QEL_THROW(CDBException<14>, "CPrstDBProxy::create",
+    if (!_session->facade()->fastSelect(spec, batch, mode, 0, count, _table, 3))
+        QEL_THROW(CDBException<14>, method,
                   CMessage("Cannot create a clone from an existing database record."),
                   CMessage("Unable to find record with primary key %1 in table '%2'.")
                       << key << _table);
-    if (batch.size() != 1)
-        QEL_THROW(CDBException<14>, "CPrstDBProxy::create",
-                  CMessage("Cannot create persistent object instance."),
-                  CMessage("Database inconsistency with %1 matches for <%2,%3>.")
-                      << static_cast<uint32_t>(batch.size()) << _table << key);
-    record = batch[0];
-    return record;
+}
+
+bool CPrstDBProxy::foundNone(CException& e) {
+    static const std::string none = "Database inconsistency with 0 matches for <";
+    return e.message().format() == kNoInstance && e.reason().format() == kMatches &&
+           e.reason().text().starts_with(none);
+}
+
+bool CPrstDBProxy::foundNone(CException& e, const std::string& table, int32_t key) {
+    CMessage missing(kMatches);
+    missing << 0u << table << key;
+    return e.message().format() == kNoInstance && e.reason().text() == missing.text();
 }
 
 bool CPrstDBProxy::select(int32_t levels, const std::string& where, const CPrstSelectArgs& args,

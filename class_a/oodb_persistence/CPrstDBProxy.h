@@ -16,6 +16,7 @@
 namespace qel {
 
 class CDBRecordBatch;
+class CException;
 class CPrstDBSession;
 class CPrstSelectArgs;
 class CStringMap;
@@ -63,6 +64,13 @@ public:
     bool createTraverse(int32_t levels, bool transient, CDBRecordBatch& batch);
     /// The stored record of the key into `record`; none or several throw.
     CDBClonePtr& create(CDBClonePtr& record, int32_t key, int32_t mode);
+    /// Whether the database holds a record of the key now, asked of the database itself (not
+    /// of the rows read ahead); a refusal throws as create does.
+    bool isStored(int32_t key, int32_t mode);
+    /// Whether the failure is create's finding no record of its key: of any table and key,
+    /// or of the table and key given.
+    static bool foundNone(CException& e);
+    static bool foundNone(CException& e, const std::string& table, int32_t key);
     /// With levels, records with their class levels; with a where text, a plain select;
     /// otherwise every record in key order, continued by selectNext.
     bool select(int32_t levels, const std::string& where, const CPrstSelectArgs& args, int32_t mode,
@@ -138,6 +146,10 @@ protected:
     void _openQueuedStatements();
 
 private:
+    /// Up to `count` records of the key through the create statement; a refusal throws from
+    /// the method named.
+    void _selectKey(int32_t key, int32_t mode, int32_t count, CDBRecordBatch& batch,
+                    const char* method);
     bool _select(int32_t key, const std::string& where, int32_t mode, CDBRecordBatch& batch,
                  int32_t count);
     bool _selectTraverse(int32_t key, int32_t levels, const std::string& where,

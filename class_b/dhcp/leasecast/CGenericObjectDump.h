@@ -237,8 +237,9 @@ private:
                 return std::string();
             const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
             return record(_recordClass, *query.get(), object->string(), _serverIndex, time);
-        } catch (const qel::CException&) {
-            _leaveOut(object->oid());
+        } catch (qel::CException& e) {
+            if (!_deletedWhileRead(e, object->id().simpleID()))
+                _leaveOut(object->oid());
             return std::string();
         }
     }

@@ -4,6 +4,10 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBBaseException.h"
 #include "class_a/oodb_persistence/CPrstBaseException.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstID.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
@@ -140,6 +144,21 @@ void CIGenericObjectDump::_leaveOut(int32_t oid) const {
                            CMessage("Object %1 of class '%2' is left out of the full copy: %3")
                                << oid << _recordClass << e.text());
     }
+}
+
+bool CIGenericObjectDump::_deletedWhileRead(CException& e, const CPrstSimpleID& row) const {
+    if (_session == nullptr || !CPrstDBProxy::foundNone(e))
+        return false;
+    // Asked of the database again: a row still there names a record that is not, which is
+    // no deletion.
+    CPrstDBProxy* proxy = (*_session)[row.prototype()];
+    if (proxy == nullptr || proxy->isStored(row.pk(), kPrstDBMode))
+        return false;
+    CLeasecastLog::log(_controller, CException::Debug,
+                       CMessage("Object %1 of class '%2' is not copied: it was deleted while "
+                                "the copy read it.")
+                           << row.pk() << _recordClass);
+    return true;
 }
 
 bool CIGenericObjectDump::keyAfterRows(int32_t, int32_t, int32_t&) {

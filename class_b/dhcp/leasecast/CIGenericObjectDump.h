@@ -14,7 +14,9 @@ class CMasterController;
 class CResyncPageWorkers;
 class CWriterTarget;
 
+class CException;
 class CPrstDBSession;
+class CPrstSimpleID;
 class CQuerySpec;
 
 /// The dump of every stored object of one replicated class into a re-sync log, one batch per
@@ -77,6 +79,11 @@ protected:
     /// being handled), is left out of the copy, which goes on with the next object; a failure
     /// of the database is thrown again. Only inside a catch block of a CException.
     void _leaveOut(int32_t oid) const;
+    /// Whether the failure to write an object is a record its row names not being found
+    /// while the row is gone as well: another transaction deleted the object while the copy
+    /// read it, and the deletion reaches the peer as any change does. Logged at debug level.
+    /// Any other failure, or a row still stored, answers false.
+    bool _deletedWhileRead(CException& e, const qel::CPrstSimpleID& row) const;
 
     qel::CPrstDBSession* _session;
     std::string _recordClass;

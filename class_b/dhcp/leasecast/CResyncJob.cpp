@@ -31,6 +31,12 @@ std::string CResyncJob::resyncFolder() const {
     return CSyncConstants::resyncFolder(_peerFolder);
 }
 
+CResyncJob CResyncJob::again() const {
+    CIDHCPContext* context = _context->context;
+    return CResyncJob(_controller, _number, context != nullptr ? context->clone() : nullptr,
+                      _peerId, _peer);
+}
+
 void CResyncJob::releaseContext() {
     std::unique_ptr<CIDHCPContext> context(_context->context);
     _context->context = nullptr;

@@ -37,6 +37,9 @@ public:
     std::string resyncFolder() const;
     /// Closes and deletes the context once for all copies; a failing close is reported.
     void releaseContext();
+    /// The same request on a context of its own, a clone of this job's (none when this job
+    /// has none left), for a later attempt.
+    CResyncJob again() const;
 
     /// The peer's folder below the storage path's sync folder.
     static std::string peerFolderOf(CMasterController* controller, const CReplicatePeerInfo& peer);

@@ -9,8 +9,10 @@
 #include "class_b/dhcp/leasecast/CResyncSubTask.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 namespace qel {
 
@@ -68,20 +70,53 @@ bool CResyncTLS::dispatch() {
     _removeResyncDirs();
     if (_reapSubTask())
         return true;
+    _queueDueRetries();
     if (_jobs.empty())
         return false;
     const CResyncJob job = _jobs.front();
     // Whatever happens, the job leaves the queue: a sub-task that did not start has let its
-    // context go, so the job cannot run again.
+    // context go, so a later attempt runs on the spare's.
     _jobs.pop_front();
+    std::optional<CResyncJob> spare = _spareOf(job);
     try {
         _createSubTask(job);
     } catch (const CException&) {
         CResyncJob(job).releaseContext();
-        _jobDone(job.peerId(), job.resyncFolder(), true);
+        _jobDone(job.peerId(), job.resyncFolder(), true, std::move(spare));
         throw;
     }
+    if (_running)
+        _spare = std::move(spare);
+    else if (spare)
+        spare->releaseContext();
     return true;
+}
+
+std::optional<CResyncJob> CResyncTLS::_spareOf(const CResyncJob& job) {
+    try {
+        CResyncJob spare = job.again();
+        if (spare.context() != nullptr)
+            return spare;
+    } catch (const std::bad_alloc&) {
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(_controller);
+    }
+    return std::nullopt;
+}
+
+void CResyncTLS::_queueDueRetries() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = _retries.begin(); it != _retries.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        CLeasecastLog::log(_controller, CException::Info,
+                           CMessage("The re-sync of replication peer '%1' starts again.")
+                               << it->job.peer().target());
+        _jobs.push_back(it->job);
+        it = _retries.erase(it);
+    }
 }
 
 void CResyncTLS::_removeResyncDirs() {
@@ -107,12 +142,29 @@ bool CResyncTLS::_reapSubTask() {
     const int32_t peerId = _running->peerId();
     const std::string folder = _running->resyncFolder();
     const bool failed = _running->hasFailed();
+    std::optional<CResyncJob> spare = std::move(_spare);
+    _spare.reset();
     _stopRunning();
-    _jobDone(peerId, folder, failed);
+    _jobDone(peerId, folder, failed, std::move(spare));
     return false;
 }
 
-void CResyncTLS::_jobDone(int32_t peerId, const std::string& folder, bool failed) {
+void CResyncTLS::_jobDone(int32_t peerId, const std::string& folder, bool failed,
+                          std::optional<CResyncJob> spare) {
+    if (failed && spare) {
+        // Still outstanding: the folder stays and the peer's own logs wait for the retry.
+        const auto found = _retryWaits.find(peerId);
+        const int32_t wait = found == _retryWaits.end() ? kFirstRetrySeconds : found->second;
+        _retryWaits[peerId] = std::min(wait * 2, kLongestRetrySeconds);
+        _retries.push_back({*spare, std::chrono::steady_clock::now() + std::chrono::seconds(wait)});
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("The re-sync directory '%1' is kept: the copy is incomplete "
+                                    "and starts again in %2 seconds.")
+                               << folder << wait);
+        return;
+    }
+    if (spare)
+        spare->releaseContext();
     if (failed)
         _failedPeers.insert(peerId);
     const int32_t count = outstanding(peerId);
@@ -121,6 +173,7 @@ void CResyncTLS::_jobDone(int32_t peerId, const std::string& folder, bool failed
         return;
     }
     _outstanding.erase(peerId);
+    _retryWaits.erase(peerId);
     if (_failedPeers.erase(peerId) != 0) {
         // The folder stays, so that the peer's own logs wait and the next plug-in start makes
         // a full copy again.
@@ -152,10 +205,14 @@ void CResyncTLS::_createSubTask(const CResyncJob& job) {
     }
     // Served by the maker without a sub-task: the job is done.
     CResyncJob(job).releaseContext();
-    _jobDone(job.peerId(), job.resyncFolder(), false);
+    _jobDone(job.peerId(), job.resyncFolder(), false, std::nullopt);
 }
 
 void CResyncTLS::_stopRunning() {
+    if (_spare) {
+        _spare->releaseContext();
+        _spare.reset();
+    }
     if (!_running)
         return;
     _running->stop();
@@ -174,9 +231,18 @@ void CResyncTLS::removeResync(int32_t peerId) {
             ++it;
         }
     }
+    for (auto it = _retries.begin(); it != _retries.end();) {
+        if (it->job.peerId() == peerId) {
+            it->job.releaseContext();
+            it = _retries.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // None of the peer's jobs is left; the writer deletes its folders.
     _outstanding.erase(peerId);
     _failedPeers.erase(peerId);
+    _retryWaits.erase(peerId);
 }
 
 void CResyncTLS::stopSubTask() {
@@ -184,6 +250,9 @@ void CResyncTLS::stopSubTask() {
     for (CResyncJob& job : _jobs)
         job.releaseContext();
     _jobs.clear();
+    for (Retry& retry : _retries)
+        retry.job.releaseContext();
+    _retries.clear();
 }
 
 } // namespace qel

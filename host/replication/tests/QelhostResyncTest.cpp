@@ -1,8 +1,9 @@
 // host/replication/tests/QelhostResyncTest.cpp
 // A host with records gets a new replication peer, a third qelhost: the new peer first gets a
 // full copy, one closed log per class in its "resync" folder, and only then the changes made
-// since.
+// since; a copy that fails starts again by itself once the cause is gone.
 #include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "host/tests/support/FbServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using qel::host::test::change;
+using qel::host::test::FbServerProcess;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::keyValueCommands;
@@ -185,6 +187,77 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
                                 "ON A.OID = E.ACCESS_ID JOIN qel_domains D ON D.OID = E.DOMAIN_ID";
     EXPECT_EQ(a.rows(entries), (Lines{"cable-7|Lab"}));
     EXPECT_EQ(c.rows(entries), a.rows(entries));
+}
+
+// A copy that breaks off (the source's database, on a server, lacks a record a key/value's
+// domain list names) keeps the peer's folder and starts again by itself: once the database is
+// mended, without a restart, the next attempt copies everything and the peer ends as the source.
+TEST(QelhostResync, AFailedCopyStartsAgainByItselfAndThePeerEndsEqual) {
+    FbServerProcess server;
+    ASSERT_TRUE(server.start());
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
+    HostSetup c(3, "127.0.0.4", "sync.interval=1\n");
+    a.useServer(server.hostname(), FbServerProcess::kUser, server.password());
+    for (HostSetup* h : {&a, &c}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    {
+        HostProcess hostA(a.args());
+        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostA.output();
+        std::vector<std::string> commands = keyValueCommands(30, 9);
+        commands.push_back("end_transaction");
+        a.send(commands);
+        hostA.signal(SIGTERM);
+        ASSERT_EQ(hostA.wait(), 0) << hostA.output();
+    }
+    const std::string link = "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF "
+                             "%1 100000 WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);";
+    const auto moved = [&](const char* sign) {
+        std::string statement = link;
+        statement.replace(statement.find("%1"), 2, sign);
+        return a.isql(statement);
+    };
+    ASSERT_EQ(moved("+"), "");
+    EXPECT_EQ(a.isql(peerRow(c, "c")), "");
+    const std::string resync = a.folder.file("storage/sync/c/resync");
+    HostProcess hostA(a.args());
+    ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
+    ASSERT_TRUE(hostA.readUntilCount("(error) leasecast: The re-sync directory '" + resync +
+                                         "' is kept: the copy is incomplete and starts again in "
+                                         "30 seconds.",
+                                     1))
+        << hostA.output();
+    EXPECT_EQ(hostA.linesHolding("(error) leasecast: The re-sync of replication peer '" +
+                                 c.address),
+              1u)
+        << hostA.output();
+    // Mended while the host runs: the next attempt makes the whole copy.
+    ASSERT_EQ(moved("-"), "");
+    ASSERT_TRUE(hostA.readUntilCount("(info) leasecast: The re-sync of replication peer '" +
+                                         c.address + ":" + std::to_string(c.dhcpPort) +
+                                         "' starts again.",
+                                     1, 120000))
+        << hostA.output();
+    {
+        HostProcess hostC(c.args());
+        ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostC.output();
+        EXPECT_TRUE(HostSetup::eventually(1800, [&] {
+            hostA.linesHolding("");
+            return !fs::exists(resync);
+        })) << hostA.output();
+        EXPECT_TRUE(a.drained("c"));
+        hostC.signal(SIGTERM);
+        EXPECT_EQ(hostC.wait(), 0) << hostC.output();
+    }
+    hostA.signal(SIGTERM);
+    EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    const std::string values =
+        "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
+    EXPECT_EQ(a.rows(values).size(), 30u);
+    EXPECT_EQ(c.rows(values), a.rows(values));
 }
 
 } // namespace

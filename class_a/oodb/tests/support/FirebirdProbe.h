@@ -25,8 +25,9 @@ namespace qel::test {
 /// statement text, so that the texts the layer builds are checked by the engine itself.
 class FirebirdProbe {
 public:
-    /// Creates the database file; check available() before use.
-    explicit FirebirdProbe(const std::string& file);
+    /// Creates the database file, or attaches to the one there (another connection to a
+    /// database the process uses); check available() before use.
+    explicit FirebirdProbe(const std::string& file, bool attach = false);
     ~FirebirdProbe();
     FirebirdProbe(const FirebirdProbe&) = delete;
     FirebirdProbe& operator=(const FirebirdProbe&) = delete;
@@ -97,7 +98,8 @@ struct FirebirdProbe::Impl {
     }
 };
 
-inline FirebirdProbe::FirebirdProbe(const std::string& file) : _impl(std::make_unique<Impl>()) {
+inline FirebirdProbe::FirebirdProbe(const std::string& file, bool attach)
+    : _impl(std::make_unique<Impl>()) {
     _impl->library = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (_impl->library == nullptr) {
         _error = "cannot load libfbclient.so.2";
@@ -119,9 +121,14 @@ inline FirebirdProbe::FirebirdProbe(const std::string& file) : _impl(std::make_u
             _impl->util->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&status, kDpbConfig, "Providers=Engine12");
         dpb->insertInt(&status, kDpbDialect, kDialect);
-        dpb->insertInt(&status, kDpbPageSize, 8192);
-        _impl->attachment = _impl->provider->createDatabase(
-            &status, file.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        if (attach) {
+            _impl->attachment = _impl->provider->attachDatabase(
+                &status, file.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        } else {
+            dpb->insertInt(&status, kDpbPageSize, 8192);
+            _impl->attachment = _impl->provider->createDatabase(
+                &status, file.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        }
         dpb->dispose();
     } catch (const Firebird::FbException& e) {
         _error = _impl->text(e.getStatus());

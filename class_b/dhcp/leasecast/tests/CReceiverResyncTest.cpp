@@ -9,6 +9,7 @@
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CResyncSubTask.h"
+#include "class_b/dhcp/leasecast/CResyncTLS.h"
 #include "class_b/dhcp/leasecast/CResyncTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
@@ -114,10 +115,10 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAndThePeersOwnLogsWai
     factory.baseInstance(&context);
     ASSERT_NE(CLeasecastFactoryProbe::resync(factory), nullptr);
     // The unfinished copy's files went; the peer was given a fresh copy, which this host
-    // without a database cannot make: the folder stays for the next start.
+    // without a database cannot make: the folder stays for the next attempt.
     const std::string kept = "The re-sync directory '" + f.peerFolder("c/resync") +
-                             "' is kept: the copy is incomplete and starts again when the "
-                             "plug-in restarts.";
+                             "' is kept: the copy is incomplete and starts again in " +
+                             std::to_string(CResyncTLS::kFirstRetrySeconds) + " seconds.";
     EXPECT_TRUE(StorageFixture::eventually([&] { return f.logged(kept) == 1; }))
         << ::testing::PrintToString(f.controller.log.texts());
     EXPECT_TRUE(fs::is_directory(f.peerFolder("c/resync")));

@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_a/extended/tests/support/SettingNumberCases.h"
+#include "class_a/oodb/tests/support/FirebirdProbe.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -35,6 +36,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -704,7 +706,8 @@ TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhe
     EXPECT_EQ(tls.outstanding(7), static_cast<int32_t>(CResyncTLSProbe::queued(tls)) + 1);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(7), 0);
-    EXPECT_EQ(closes->load(), 2);
+    // Each job's context and its spare, kept for a retry.
+    EXPECT_EQ(closes->load(), 4);
     // Job 1 wrote the key/value entries and the policy of family 4, job 2 the policy of 6.
     const std::string all = allFiles();
     EXPECT_NE(all.find("set_context=4\n\nsync_keyvalue\n"), std::string::npos) << all;
@@ -758,14 +761,19 @@ TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
     EXPECT_EQ(CResyncTLSProbe::queued(tls), 1u);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(tls.outstanding(8), 0);
-    EXPECT_EQ(closes->load(), 3);
+    // The contexts of the three jobs and the spares of the two that ran.
+    EXPECT_EQ(closes->load(), 5);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
     // Removing a peer with nothing outstanding changes nothing.
     tls.removeResync(42);
     EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
               std::set<std::string>{_dir.path("sync/other/resync")});
 }
 
-TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
+// A job whose sub-task cannot start (its database cannot be reached, say) starts again by
+// itself after a wait, on a context of its own; the peer's folder stays meanwhile, and other
+// peers' jobs run.
+TEST_F(CResyncTLSTest, ASubTaskThatCannotStartStartsAgainAfterAWaitAndTheNextOneRunsMeanwhile) {
     closeSetUps();
     std::filesystem::create_directories(_dir.path("sync/other"));
     int attempts = 0;
@@ -780,45 +788,111 @@ TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
     expectFailure([&] { tls.addResync(newContext(4), 7, peer()); },
                   "Cannot create a leasecast resync sub-task.", "Failed to start the sub-task.");
     EXPECT_EQ(CResyncTLSProbe::queued(tls), 0u);
-    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    EXPECT_EQ(tls.outstanding(7), 1);
     EXPECT_EQ(closes->load(), 1);
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
+                                       "' is kept: the copy is incomplete and starts again in " +
+                                       std::to_string(CResyncTLS::kFirstRetrySeconds) +
+                                       " seconds."))
+        << ::testing::PrintToString(logged());
     tls.addResync(newContext(4), 8, peerNamed("other", 8));
     ASSERT_TRUE(settle(tls));
-    EXPECT_EQ(closes->load(), 2);
-    // The failed peer's folder stays for the next plug-in start; the other one is scheduled.
+    // The other peer's copy ran; the waiting one did not start before its time.
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(closes->load(), 3);
     EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls),
               std::set<std::string>{_dir.path("sync/other/resync")});
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_TRUE(contains(logged(), "(info) The re-sync of replication peer '10.0.0.2' starts "
+                                   "again."));
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
+    // The failed job's context, the retry's and its spare.
+    EXPECT_EQ(closes->load(), 5);
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls).count(resync()), 1u);
 }
 
-TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
-    // The last key/value entry's domain list links a domain-id record that is gone: the
-    // database holds less than the object, which fails the copy.
+// A copy that breaks off (the database holds less than an object: a domain-id record its
+// domain list links is gone) keeps the peer's folder and starts again after a wait, which
+// doubles while the copies keep failing; once the database is whole again the next attempt
+// completes the copy and the folder goes as after any copy. The peer's other job runs in
+// between.
+TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     storedPolicy("name=gold\n");
     for (int i = 0; i < 60; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
     closeSetUps();
-    ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF + 100000 "
-                   "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
-              "");
+    const std::string broken = "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF "
+                               "+ 100000 WHERE PK = (SELECT MAX(PK) FROM "
+                               "qel_domain_mships_links);";
+    ASSERT_EQ(isql(broken), "");
+    const auto kept = [&](int32_t seconds) {
+        return "(error) The re-sync directory '" + resync() +
+               "' is kept: the copy is incomplete and starts again in " + std::to_string(seconds) +
+               " seconds.";
+    };
+    const auto count = [&](const std::string& line) {
+        const std::vector<std::string> lines = logged();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    const std::string failed = "(error) The re-sync of replication peer '10.0.0.2' failed.";
     CResyncTLS tls(&_master);
     tls.addResync(newContext(6), 7, peer());
     // The second job, of the DHCP classes only, runs after the first one failed.
     tls.addResync(newContext(4), 7, peer());
     ASSERT_TRUE(settle(tls));
-    tls.dispatch();
-    EXPECT_EQ(closes->load(), 2);
-    EXPECT_TRUE(contains(logged(), "(error) The re-sync of replication peer '10.0.0.2' failed."))
-        << ::testing::PrintToString(logged());
-    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
-                                       "' is kept: the copy is incomplete and starts again when "
-                                       "the plug-in restarts."));
+    EXPECT_EQ(count(failed), 1) << ::testing::PrintToString(logged());
+    EXPECT_EQ(count(kept(CResyncTLS::kFirstRetrySeconds)), 1);
     // The folder is not scheduled, so the peer's own logs wait for a full copy.
     EXPECT_TRUE(CResyncTLSProbe::foldersToRemove(tls).empty());
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    EXPECT_EQ(tls.outstanding(7), 1);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+    // Still broken: the wait doubles.
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(failed), 2);
+    EXPECT_EQ(count(kept(2 * CResyncTLS::kFirstRetrySeconds)), 1);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    // Whole again: the next attempt copies everything into the same folder, after what the
+    // attempts before left there.
+    ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF - 100000 "
+                   "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
+              "");
+    const std::vector<std::string> before = files();
+    CResyncTLSProbe::endRetryWaits(tls);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(failed), 2);
+    EXPECT_EQ(count("(info) The re-sync of replication peer '10.0.0.2' starts again."), 2);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
+    EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
+    const std::vector<std::string> after = files();
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    std::string copy;
+    for (size_t i = before.size(); i < after.size(); ++i)
+        copy += file(after[i]);
+    size_t entries = 0;
+    for (size_t at = copy.find("sync_keyvalue\n"); at != std::string::npos;
+         at = copy.find("sync_keyvalue\n", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 60u) << copy;
+    // Each context made went: the two jobs' and a spare for each of the four runs.
+    EXPECT_EQ(closes->load(), 6);
+    // A later failure of the peer waits the first time again.
+    ASSERT_EQ(isql(broken), "");
+    tls.addResync(newContext(6), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(count(kept(CResyncTLS::kFirstRetrySeconds)), 2);
 }
 
 TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
@@ -1092,6 +1166,8 @@ protected:
             log.open();
             CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, IN_TURN> dump(
                 session(), "address_binding", 5);
+            if (_dumpReporter != nullptr)
+                dump.setRecordCap(_dumpReporter, UINT64_MAX);
             if (dump.dumpFirst(CProtocolFamily(family), log))
                 while (dump.dumpNext(log)) {
                 }
@@ -1162,6 +1238,9 @@ protected:
         ASSERT_EQ(isql(statement("dhcp_abindings" + std::to_string(family))), "");
         this->family(family);
     }
+    /// Where the dumps report the objects they leave out; none by default.
+    CMasterController* _dumpReporter = nullptr;
+
     /// Both copies fail, with the same message and reason.
     void expectSameFailure(int family) {
         const std::string expected = failure<false>(family);
@@ -1366,8 +1445,10 @@ protected:
             CWriterTarget log(&_master, folder, peer());
             log.setGathering(CResyncSubTLS::kGathering);
             log.open();
-            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, true> dump(
-                session(), "address_binding", 5);
+            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, true> dump(session(),
+                                                                              "address_binding", 5);
+            if (_dumpReporter != nullptr)
+                dump.setRecordCap(_dumpReporter, UINT64_MAX);
             if (runBatches > 0)
                 dump.useWorkers(&workers);
             try {
@@ -1465,6 +1546,127 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+/// The controller's logger for a test that acts on what is logged: each line goes to the
+/// recorder, then to the hook, on the thread that logged it.
+class HookedLogger : public CILogger {
+public:
+    HookedLogger(TestController& master, std::function<void(const std::string&)> hook)
+        : _master(master), _kept(master.loggerRef()), _hook(std::move(hook)) {
+        _master.loggerRef() = this;
+    }
+    ~HookedLogger() override { _master.loggerRef() = _kept; }
+    void open() override {}
+    void close() override {}
+    void logExceptions(const ExceptionList& exceptions) override {
+        _master.recorder.logExceptions(exceptions);
+    }
+    void log(int level, const CMessage& message, int code) override {
+        _master.recorder.log(level, message, code);
+        CMessage copy(message);
+        _hook(copy.text());
+    }
+    bool debugChecks() override { return false; }
+    std::string text() override { return "hooked"; }
+
+private:
+    TestController& _master;
+    CILogger* _kept;
+    std::function<void(const std::string&)> _hook;
+};
+
+class CResyncDeletedRowsTest : public CResyncRunsTest {};
+
+// Rows another connection deletes, binding and secured-object record together as a server
+// removes a lease, after their page was selected and before their objects are written (each
+// object loading its own records): each deleted row is left out and the copy goes on, on the
+// copy's thread and on a worker, read by runs or alone, and writes what a copy of the rows left
+// writes. A row whose secured-object record is gone while the row stays still fails the copy
+// (ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObjectOfItsRowDoes).
+TEST_F(CResyncDeletedRowsTest, RowsDeletedWhileTheirPageIsReadAreLeftOutInBothFamilies) {
+    // Each object loads its own secured-object record, after the page's rows were read.
+    hostCatalogues(false);
+    _dumpReporter = &_master;
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            const std::string table = "dhcp_abindings" + std::to_string(family);
+            // A value that cannot be written marks a row of the first batch (read by the
+            // copy's thread) and one of a late run (read by a worker): the dump logs the row
+            // it leaves out, and the hook then deletes rows after it in the same page.
+            storedThenChanged(family, 467, [](const std::string& t) {
+                return "UPDATE " + t +
+                       " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK IN "
+                       "(SELECT MIN(PK) + 9 FROM " +
+                       t + " UNION SELECT MIN(PK) + 391 FROM " + t + ");";
+            });
+            if (HasFatalFailure())
+                return;
+            // The rows deleted at each such line, by their place after the first key: each
+            // pair in the page of its line, in the copy by runs and in the copy per row.
+            std::mutex lock;
+            std::deque<std::vector<int>> due = {{10, 12}, {392, 394}, {14, 16}, {396, 398}};
+            FirebirdProbe other(_database, true);
+            ASSERT_TRUE(other.available()) << other.error();
+            std::vector<std::string> failures;
+            const auto deleteRows = [&](const std::string& line) {
+                if (line.find("is left out of the full copy") == std::string::npos)
+                    return;
+                std::lock_guard<std::mutex> guard(lock);
+                if (due.empty())
+                    return;
+                for (int place : due.front()) {
+                    const std::string out = other.execute(
+                        "EXECUTE BLOCK AS DECLARE K INTEGER; DECLARE S INTEGER; BEGIN "
+                        "SELECT MIN(PK) + " +
+                        std::to_string(place) + " FROM " + table +
+                        " INTO :K; SELECT SECURED_REF FROM " + table +
+                        " WHERE PK = :K INTO :S; DELETE FROM " + table +
+                        " WHERE PK = :K; DELETE FROM qel_secured_object WHERE PK = :S; END");
+                    if (!out.empty())
+                        failures.push_back(out);
+                }
+                due.pop_front();
+            };
+            const auto notCopied = [&] {
+                size_t count = 0;
+                for (const std::string& line : _master.recorder.lines("leasecast"))
+                    count += line.find("is not copied: it was deleted while the copy read it.") !=
+                                     std::string::npos
+                                 ? 1
+                                 : 0;
+                return count;
+            };
+            Copy byRuns;
+            {
+                HookedLogger hooked(_master, deleteRows);
+                byRuns = copied(family, 2);
+            }
+            EXPECT_EQ(byRuns.failure, "");
+            EXPECT_EQ(byRuns.running, 2u);
+            EXPECT_EQ(notCopied(), 4u);
+            // The rows left, copied with nothing deleted meanwhile.
+            const Copy after = copied(family, 0);
+            EXPECT_EQ(after.failure, "");
+            EXPECT_EQ(byRuns.text, after.text);
+            EXPECT_EQ(records(byRuns.text), 467u - 2 - 4);
+            // The same on a copy of one object per row.
+            std::string perRow;
+            {
+                HookedLogger hooked(_master, deleteRows);
+                perRow = dumped<false>(family);
+            }
+            EXPECT_EQ(notCopied(), 8u);
+            EXPECT_EQ(perRow, dumped<true>(family));
+            EXPECT_EQ(records(perRow), 467u - 2 - 8);
+            EXPECT_EQ(failures, std::vector<std::string>{});
+            EXPECT_TRUE(due.empty());
+            _master.recorder.entries.clear();
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
 
 /// The keys of a table in memory, shared by a dump and the copies its workers make: a batch
 /// is the records "<key>" of up to 50 keys of a range. Hooks run after a run's end is found
