@@ -221,8 +221,9 @@ TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
 }
 
 TEST_F(CPrstDBProxyTest, EachStatementWithoutRowsBindsItsOwnArgumentsWhateverTheLastOnesWere) {
-    // The same keys again, fewer, others, none; then a select of its own keys.
-    for (const char* arguments : {"PK=4\nX=1", "PK=5\nX=2", "PK=6", "PK=7\nY=3", "", "PK=8"})
+    // The same keys again, fewer, others, as many others, none; then a select of its own keys.
+    for (const char* arguments :
+         {"PK=4\nX=1", "PK=5\nX=2", "PK=6", "PK=7\nY=3", "PK=8\nX=5", "", "PK=8"})
         proxy->execute("FAST_SELECT_PK_LT", CStringMap(arguments), kPrstDBMode);
     proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, kPrstDBMode, 2);
     proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=9\nX=4"), kPrstDBMode);
@@ -232,6 +233,7 @@ TEST_F(CPrstDBProxyTest, EachStatementWithoutRowsBindsItsOwnArgumentsWhateverThe
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=5;X=2",
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=6",
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=7;Y=3",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=8;X=5",
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=",
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=8",
                                         "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=9;X=4"}));
