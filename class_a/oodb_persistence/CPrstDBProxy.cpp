@@ -358,14 +358,7 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
     spec.setFields("*");
     spec.setKind(CDBSelectSpec::kSelect);
     spec.setConstraint(std::string());
-    if (&arguments != &spec.arguments() && !_sameKeys(spec.arguments(), arguments)) {
-        spec.setArguments(arguments);
-    } else if (&arguments != &spec.arguments()) {
-        // The spec is this proxy's own: the values of its pairs are set in place, in turn.
-        auto each = arguments.begin();
-        for (const auto& pair : spec.arguments())
-            const_cast<std::string&>(pair.second) = (each++)->second;
-    }
+    _setArguments(spec, arguments);
     bool done = false;
     try {
         done = _session->facade()->fastSelect(spec, batch, mode, 0, count, _table, kind);
@@ -403,9 +396,12 @@ CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMa
 void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, int32_t mode) {
     _fastSelectOpen = false;
     _readAhead.clear();
-    _openFastSelect = CDBSelectSpec();
-    CDBSelectSpec spec;
-    spec.setArguments(arguments);
+    // The open fast select ends; its pairs keep their storage for the next select, which
+    // usually repeats their keys.
+    _openFastSelect.setStatement(std::string());
+    // Made in the last statement's place: a transaction's writes repeat the same keys.
+    CDBSelectSpec& spec = _executeSpec;
+    _setArguments(spec, arguments);
     spec.setKind(CDBSelectSpec::kExecute);
     spec.setStatement(_resolveStatement(tag, arguments));
     if (!_session->facade()->execute(spec, mode, _table))
@@ -435,6 +431,19 @@ bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& argumen
     QEL_THROW(CDBException<14>, "CPrstDBProxy::fastDerived",
               CMessage("Cannot derive column value in table '%1'.") << _table,
               _failure());
+}
+
+void CPrstDBProxy::_setArguments(CDBSelectSpec& spec, const CStringMap& arguments) {
+    if (&arguments == &spec.arguments())
+        return;
+    if (!_sameKeys(spec.arguments(), arguments)) {
+        spec.setArguments(arguments);
+        return;
+    }
+    // The spec is this proxy's own: the values of its pairs are set in place, in turn.
+    auto each = arguments.begin();
+    for (const auto& pair : spec.arguments())
+        const_cast<std::string&>(pair.second) = (each++)->second;
 }
 
 bool CPrstDBProxy::_sameKeys(const CStringMap& held, const CStringMap& arguments) {

@@ -167,6 +167,8 @@ private:
     /// Whether setting the values of the arguments in turn in the held map gives what assigning
     /// the map gives.
     static bool _sameKeys(const CStringMap& held, const CStringMap& arguments);
+    /// Gives the spec the arguments, setting the values in place when the keys are the same.
+    static void _setArguments(CDBSelectSpec& spec, const CStringMap& arguments);
     bool _openGeneric(const std::string& tag, const std::string& name, int32_t argumentCount);
     bool _openNamed(const std::string& name);
     /// Keeps what the thread's exception facade holds as the reason the statement is refused.
@@ -189,6 +191,8 @@ private:
     std::string _traverseTag;
     CDBSelectSpec _lastSelect;
     CDBSelectSpec _openFastSelect;
+    /// The last statement without rows, whose strings and pairs the next one reuses.
+    CDBSelectSpec _executeSpec;
     TagMap _openTags;
     bool _queuedOpened = false;
     std::vector<CDBTagSpecs> _queuedTags;

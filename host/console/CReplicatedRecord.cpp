@@ -27,10 +27,18 @@ CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
     };
     CStringMap keys(false);
     if (end != std::string::npos)
-        keys.assign(text.substr(end + 1));
+        keys.parse(text.substr(end + 1));
     // The keys that say one thing of the change: a second one would contradict the first.
     std::set<std::string> once;
-    for (const auto& [key, value] : keys) {
+    for (auto pair = keys.begin(); pair != keys.end();) {
+        const std::string& key = pair->first;
+        const std::string& value = pair->second;
+        // The query's and the object's pairs move over whole, keeping their storage.
+        const auto move = [&](CStringMap& into, size_t prefix) {
+            auto node = keys.extract(pair++);
+            node.key().erase(0, prefix);
+            static_cast<CStringMap::Base&>(into).insert(std::move(node));
+        };
         // What a record's text cannot carry is not stored, so that every stored object can be
         // sent on as a record.
         for (const std::string* part : {&key, &value}) {
@@ -58,23 +66,31 @@ CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
         } else if (key == "oid" || key == "_overwrite") {
             // Object ids are this server's own: the object keeps its own here. Domains are
             // named ("domains", "domains+", "domains-") and set as the object's text sets them.
-            continue;
         } else if (key == "query") {
             record._queryKind = keys.strictLong(key);
         } else if (key.rfind("query.", 0) == 0) {
-            record._query.insert(key.substr(6), value);
+            move(record._query, 6);
+            continue;
         } else if (key.rfind("q.", 0) == 0) {
             // A full copy's record names its object by "q." keys and always replaces what is
             // here.
-            record._query.insert(key.substr(2), value);
+            move(record._query, 2);
+            continue;
         } else {
-            record._object.insert(key, value);
+            move(record._object, 0);
+            continue;
         }
+        ++pair;
     }
     if (record._operation != "add" && record._operation != "modify" &&
         record._operation != "del")
         refuse(CMessage("Unknown operation %1.") << CQuotedText::quoted(record._operation));
     return record;
+}
+
+void CReplicatedRecord::takeMaps(CStringMap& query, CStringMap& object) {
+    query.takePairs(_query);
+    object.takePairs(_object);
 }
 
 } // namespace qel::host

@@ -32,6 +32,8 @@ public:
     int32_t queryKind() const { return _queryKind; }
     const CStringMap& query() const { return _query; }
     const CStringMap& object() const { return _object; }
+    /// Hands the query's and the fields' pairs over, leaving this record's empty.
+    void takeMaps(CStringMap& query, CStringMap& object);
 
 private:
     CReplicatedRecord() = default;

@@ -308,7 +308,7 @@ void CReplicationApplier::_keep(const Change& change, size_t bytes) {
 }
 
 CReplicationApplier::Change CReplicationApplier::_parse(const std::string& text) const {
-    const CReplicatedRecord record = CReplicatedRecord::parse(text);
+    CReplicatedRecord record = CReplicatedRecord::parse(text);
     Change change;
     change.family = _family;
     change.recordClass = record.recordClass();
@@ -321,8 +321,7 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& text)
         change.server = _controller->serverIndex();
     change.time = record.time();
     change.queryKind = record.queryKind();
-    change.query = record.query();
-    change.object = record.object();
+    record.takeMaps(change.query, change.object);
     change.applied = CAppliedClass::byRecordClass(change.recordClass);
     if (change.applied == nullptr)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",

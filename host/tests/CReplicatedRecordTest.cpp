@@ -31,6 +31,21 @@ TEST(CReplicatedRecord, SortsTheKeysIntoTheChangeItsQueryAndTheObject) {
     EXPECT_EQ(record.object().getOr("value", ""), "x=y");
 }
 
+TEST(CReplicatedRecord, KeepsEveryPairOfARepeatedKeyInItsOrderAndHandsThePairsOver) {
+    CReplicatedRecord record = CReplicatedRecord::parse(
+        "sync_address_binding\n_event_operation=add\nquery=131\nquery.IPADDR=10.0.0.2\n"
+        "domains+=b\nq.IPADDR=10.0.0.1\ndomains+=a\nipaddr=10.0.0.2\noid=7\ndomains+=c\n");
+    EXPECT_EQ(record.query().string(), "IPADDR=10.0.0.1\nIPADDR=10.0.0.2\n");
+    EXPECT_EQ(record.object().string(), "domains+=b\ndomains+=a\ndomains+=c\nipaddr=10.0.0.2\n");
+    qel::CStringMap query(false);
+    qel::CStringMap object(false);
+    record.takeMaps(query, object);
+    EXPECT_EQ(query.string(), "IPADDR=10.0.0.1\nIPADDR=10.0.0.2\n");
+    EXPECT_EQ(object.string(), "domains+=b\ndomains+=a\ndomains+=c\nipaddr=10.0.0.2\n");
+    EXPECT_TRUE(record.query().empty());
+    EXPECT_TRUE(record.object().empty());
+}
+
 TEST(CReplicatedRecord, NamesNoOriginOrTimeWhenTheRecordGivesNone) {
     const CReplicatedRecord record = CReplicatedRecord::parse("sync_domain\n_event_operation=del\n");
     EXPECT_EQ(record.recordClass(), "domain");

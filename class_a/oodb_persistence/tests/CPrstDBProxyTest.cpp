@@ -220,6 +220,29 @@ TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
     EXPECT_FALSE(proxy->_fastSelectNext(5, batch)) << "returned, not thrown";
 }
 
+TEST_F(CPrstDBProxyTest, EachStatementWithoutRowsBindsItsOwnArgumentsWhateverTheLastOnesWere) {
+    // The same keys again, fewer, others, as many others, none; then a select of its own keys.
+    for (const char* arguments :
+         {"PK=4\nX=1", "PK=5\nX=2", "PK=6", "PK=7\nY=3", "PK=8\nX=5", "", "PK=8"})
+        proxy->execute("FAST_SELECT_PK_LT", CStringMap(arguments), kPrstDBMode);
+    proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, kPrstDBMode, 2);
+    proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=9\nX=4"), kPrstDBMode);
+    proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=2"), 5, batch, kPrstDBMode, 2);
+    EXPECT_EQ(facade->callsOf("execute"),
+              (std::vector<std::string>{"execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=4;X=1",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=5;X=2",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=6",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=7;Y=3",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=8;X=5",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=8",
+                                        "execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=9;X=4"}));
+    EXPECT_EQ(facade->callsOf("fastSelect"),
+              (std::vector<std::string>{"fastSelect FAST_SELECT_PK_GT 6 5 prst_top 2 args=PK=1",
+                                        "fastSelect FAST_SELECT_PK_GT 6 5 prst_top 2 args=PK=2"}));
+    EXPECT_EQ(proxy->openFastSelect().statement(), "FAST_SELECT_PK_GT");
+}
+
 TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSelect) {
     proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, kPrstDBMode, 2);
     facade->calls.clear();
