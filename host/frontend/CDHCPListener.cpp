@@ -5,9 +5,7 @@
 #include "class_a/standard/CMessage.h"
 #include "host/frontend/CDHCPEngine.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,10 +20,6 @@ namespace {
 
 // The largest UDP payload.
 constexpr size_t kDatagram = 65535;
-// While datagrams queue up, each is read without a poll before it; a read that finds none
-// costs a system call, so one is also tried after every this many datagrams to notice a
-// queue building up.
-constexpr uint32_t kProbeEvery = 16;
 
 } // namespace
 
@@ -51,8 +45,7 @@ void CDHCPListener::open(const CEndpoint& endpoint) {
         // broadcast), which the answer names and is sent from.
         ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     if (::bind(fd, static_cast<const sockaddr*>(endpoint.raw_addr()),
-               static_cast<socklen_t>(endpoint.raw_size())) != 0 ||
-        ::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+               static_cast<socklen_t>(endpoint.raw_size())) != 0) {
         const int error = errno;
         ::close(fd);
         QEL_THROW_SYSTEM(CException, "CDHCPListener::open",
@@ -81,38 +74,22 @@ void CDHCPListener::setThreadHooks(std::function<void()> started, std::function<
 
 void CDHCPListener::close() {
     _stopping = true;
-    if (_wake[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t written = ::write(_wake[1], &byte, 1);
-    }
+    // A read waiting on the socket returns once its receiving side is shut down (the call
+    // reports an unconnected socket, but wakes the reader all the same).
+    if (_socket >= 0)
+        ::shutdown(_socket, SHUT_RD);
     if (_thread.joinable())
         _thread.join();
-    for (int* fd : {&_socket, &_wake[0], &_wake[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    if (_socket >= 0)
+        ::close(_socket);
+    _socket = -1;
 }
 
 void CDHCPListener::_run() {
     std::vector<unsigned char> buffer(kDatagram);
     std::string answer;
-    bool readFirst = false;
-    uint32_t reads = 0;
+    // One call a datagram: the read waits for it, and close() ends the wait.
     while (!_stopping) {
-        const bool direct = readFirst;
-        if (!direct) {
-            pollfd waits[2] = {{_socket, POLLIN, 0}, {_wake[0], POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if ((waits[1].revents & POLLIN) != 0 || _stopping)
-                return;
-            if ((waits[0].revents & POLLIN) == 0)
-                continue;
-        }
         sockaddr_storage sender{};
         iovec data{buffer.data(), buffer.size()};
         alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -123,10 +100,16 @@ void CDHCPListener::_run() {
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const ssize_t count = ::recvmsg(_socket, &message, MSG_DONTWAIT);
-        readFirst = count >= 0 && (direct || ++reads % kProbeEvery == 0);
-        if (count < 0)
+        const ssize_t count = ::recvmsg(_socket, &message, 0);
+        if (count < 0) {
+            // A socket gone or a call the kernel refuses would refuse every read again.
+            if (errno == EBADF || errno == ENOTSOCK || errno == EFAULT || errno == EINVAL)
+                return;
             continue;
+        }
+        // What a shut-down socket reads; an empty datagram reads the same, and names a sender.
+        if (_stopping)
+            return;
         const in_pktinfo* arrival = nullptr;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)

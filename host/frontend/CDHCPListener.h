@@ -38,7 +38,6 @@ private:
     CDHCPEngine& _engine;
     CEndpoint _endpoint;
     int _socket = -1;
-    int _wake[2] = {-1, -1};
     std::atomic<bool> _stopping{false};
     std::function<void()> _started;
     std::function<void()> _ending;

@@ -228,3 +228,71 @@ TEST_F(FrontendFixture, AnswersEveryQueuedDatagramInOrderWithItsOwnAnswer) {
         EXPECT_EQ(engine(family).counts().answered, static_cast<uint64_t>(kQueries));
     }
 }
+
+TEST_F(FrontendFixture, AnswersEachOfSendersInterleavedWithJunkAndItsOwnBurst) {
+    // Two senders' bursts and datagrams that are no packet, empty ones among them, queue up
+    // together: each sender gets its own answers in its order, and nothing else.
+    controller.registerQueryResponse("query_one", "1");
+    controller.registerQueryResponse("query_other", std::string(200, '2'));
+    for (int family : {4, 6}) {
+        SCOPED_TRACE(family);
+        Client one = client(family), other = client(family), junk = client(family);
+        constexpr int kQueries = 24;
+        const uint64_t malformed = engine(family).counts().malformed;
+        for (int i = 0; i < kQueries; ++i) {
+            one.send("query_one");
+            junk.send("", 0);
+            other.send("query_other");
+            junk.send("\x01", 1);
+            if (i % 8 == 0)
+                for (int j = 0; j < 8; ++j)
+                    other.send("query_other");
+        }
+        for (int i = 0; i < kQueries; ++i) {
+            std::string answer;
+            ASSERT_TRUE(one.receive(answer)) << "answer " << i;
+            EXPECT_EQ(answer, "1") << "answer " << i;
+        }
+        for (int i = 0; i < kQueries * 2; ++i) {
+            std::string answer;
+            ASSERT_TRUE(other.receive(answer)) << "answer " << i;
+            EXPECT_EQ(answer, std::string(200, '2')) << "answer " << i;
+        }
+        std::string extra;
+        EXPECT_FALSE(junk.receive(extra, 100)) << "junk was answered";
+        EXPECT_FALSE(one.receive(extra, 0));
+        EXPECT_FALSE(other.receive(extra, 0));
+        EXPECT_EQ(engine(family).counts().malformed - malformed,
+                  static_cast<uint64_t>(2 * kQueries));
+    }
+}
+
+TEST_F(FrontendFixture, ClosesPromptlyWhileItsListenersWaitAndOpensAgain) {
+    // Each listener waits for its next datagram, after an answer and after an empty datagram;
+    // closing ends the waits at once, and the front end opened again answers as before.
+    controller.registerQueryResponse("query_close", "closing");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int family : {4, 6}) {
+            Client from = client(family);
+            std::string answer;
+            from.send("query_close");
+            ASSERT_TRUE(from.receive(answer));
+            EXPECT_EQ(answer, "closing");
+            if (round == 1)
+                deliver(family, from, {});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        frontend.close();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        for (int family : {4, 6}) {
+            Client from = client(family);
+            std::string answer;
+            from.send("query_close");
+            EXPECT_FALSE(from.receive(answer, 100)) << "a closed listener answered";
+        }
+        frontend.open(controller);
+        ASSERT_NE(frontend.engine(4), nullptr);
+        ASSERT_NE(frontend.engine(6), nullptr);
+    }
+}
