@@ -44,25 +44,29 @@ TEST(QelhostThreeHosts, EachChangeReachesEveryHostWithoutAStaleWarning) {
     }
     for (int i = 0; i < 3; ++i)
         for (int j = 0, key = 900001; j < 3; ++j)
-            if (j != i)
+            if (j != i) {
                 EXPECT_EQ(hosts[i]->isql(peerRowAs(*hosts[j], folders[j], key++)), "");
+            }
     std::vector<std::unique_ptr<HostProcess>> running;
     for (HostSetup* h : hosts)
         running.push_back(started(*h));
     for (auto& h : running)
         ASSERT_NO_FATAL_FAILURE(serves(*h));
     // Each host in turn changes the same keys once its change before has reached both of its
-    // peers: what a host passes on is all that reaches a peer twice.
-    const auto sent = [&](int i, int j) {
+    // peers, and each of them has passed it on to the other: what a host passes on is all that
+    // reaches a peer twice. A host writes what it passes on after it has applied the change, so
+    // the peer's log can still be empty when the origin's publisher is done.
+    const auto sent = [&](int j) {
         return "The leasecast publisher for server " + hosts[j]->address + ":" +
                std::to_string(hosts[j]->dhcpPort) + " has processed file";
     };
     const auto settled = [&] {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                if (j != i)
+                if (j != i) {
                     EXPECT_TRUE(hosts[i]->drained(folders[j]))
                         << folders[i] << " to " << folders[j];
+                }
     };
     const char* const keys[] = {"k1", "k2", "k3"};
     for (int round = 0; round < 2; ++round)
@@ -74,14 +78,19 @@ TEST(QelhostThreeHosts, EachChangeReachesEveryHostWithoutAStaleWarning) {
                                               folders[i] + std::to_string(round) + "\n",
                                           i + 1));
             commands.push_back("end_transaction");
-            size_t before[3] = {};
-            for (int j = 0; j < 3; ++j)
-                before[j] = j == i ? 0 : running[i]->linesHolding(sent(i, j));
+            // No change goes back to its origin: each host sends one file to each peer but i.
+            size_t before[3][3] = {};
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 3; ++j)
+                    if (j != k && j != i)
+                        before[k][j] = running[k]->linesHolding(sent(j));
             hosts[i]->send(commands);
-            for (int j = 0; j < 3; ++j)
-                if (j != i)
-                    EXPECT_TRUE(running[i]->readUntilCount(sent(i, j), before[j] + 1, 30000))
-                        << running[i]->output();
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 3; ++j)
+                    if (j != k && j != i) {
+                        EXPECT_TRUE(running[k]->readUntilCount(sent(j), before[k][j] + 1, 30000))
+                            << folders[k] << " to " << folders[j] << running[k]->output();
+                    }
             settled();
         }
     // What one host passed on last is on its way no more.
