@@ -21,10 +21,12 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-# The whole tree with clang, compiled only: the fuzz build's compiler takes every source too.
+# The product with clang, compiled only (its warnings, and each header alone): the fuzz build's
+# compiler takes every product source too. The tests are g++'s; `cmake --build build-clang`
+# builds them too.
 build-clang: deps
 	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-clang -j $(JOBS)
+	cmake --build build-clang -j $(JOBS) --target qel_product
 
 test: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
