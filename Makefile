@@ -21,10 +21,12 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-# The whole tree with clang, compiled only: the fuzz build's compiler takes every source too.
+# The product with clang, compiled only (its warnings, and each header alone): the fuzz build's
+# compiler takes every product source too. The tests are g++'s; `cmake --build build-clang`
+# builds them too.
 build-clang: deps
 	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-clang -j $(JOBS)
+	cmake --build build-clang -j $(JOBS) --target qel_product
 
 test: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
@@ -37,14 +39,16 @@ test: build
 # they hold is still not taken for a leak.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The two-host tests start two or three hosts of many threads each, several times slower under
-# the sanitizer: ASAN_HOST_JOBS of them run at once, after the other labels, so that the build's
-# time factor covers their waits.
-ASAN_HOST_JOBS ?= $(shell echo $$(( ($(JOBS) + 2) / 3 )))
-test-asan: test-asan-units test-asan-hosts
+# the sanitizer: each counts as three of the jobs (SANITIZED_PROCESSORS in
+# host/replication/CMakeLists.txt), so that they run beside the other labels' tests within one
+# budget, at most a third of it, and the build's time factor covers their waits.
+# test-asan-units and test-asan-hosts run one part alone.
+test-asan: build-asan
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 test-asan-units: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
 test-asan-hosts: build-asan
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(ASAN_HOST_JOBS) -L '^host_replication$$' --output-on-failure --timeout 900
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -L '^host_replication$$' --output-on-failure --timeout 600
 
 # ThreadSanitizer over every label of the tree's programs (not `layering` and `scripts`, which
 # check the tree and its scripts); not part of `make check`. The labels whose programs load the
@@ -83,7 +87,7 @@ fuzz: deps
 	    */run_readers.sh) args="$(FUZZ_SECONDS) $(FUZZ_READER_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
 	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
-# Each test stage runs beside the next stage's build, which takes the processor time the tests
+# Each test stage runs beside the next stages' builds, which take the processor time the tests
 # leave idle (scripts/check.sh); the stages are those of `make test test-asan build-clang fuzz`.
 check:
 	./scripts/check.sh

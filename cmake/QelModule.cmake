@@ -104,7 +104,8 @@ endfunction()
 
 # One GoogleTest executable per module, labelled with the module's name.
 # qel_tests(<label> [<sources...>] [LIBS <libraries...>] [DEFINITIONS <definitions...>]
-#           [DEPENDS <targets built first...>] [FIREBIRD] [PLUGINS])
+#           [DEPENDS <targets built first...>] [FIREBIRD] [PLUGINS]
+#           [SANITIZED_PROCESSORS <n>])
 # Sources are relative to the current folder. FIREBIRD wires the program to the host's
 # Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
 # folder may add to the tests that a helper such as qel_plugin declared. Every test program links
@@ -114,9 +115,12 @@ endfunction()
 # (PLUGINS, FIREBIRD) links libqelframework.so instead, as the host does: the plug-ins link it
 # too, and one process holds one copy of the framework's state. So do the tests of what is no
 # framework module. The programs are made at the end of the top-level folder, once the framework
-# library and every named target exist.
+# library and every named target exist. In the AddressSanitizer tree each test of a program with
+# SANITIZED_PROCESSORS counts as <n> of ctest's parallel jobs (tests that run hosts of many
+# threads) and may take 900 s.
 function(qel_tests label)
-  cmake_parse_arguments(T "FIREBIRD;PLUGINS" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "FIREBIRD;PLUGINS" "SANITIZED_PROCESSORS" "LIBS;DEFINITIONS;DEPENDS"
+    ${ARGN})
   get_property(labels GLOBAL PROPERTY QEL_SUITE_LABELS)
   if(NOT label IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LABELS ${label})
@@ -132,6 +136,10 @@ function(qel_tests label)
   endif()
   if(T_FIREBIRD OR T_PLUGINS)
     set_property(GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label} ON)
+  endif()
+  if(T_SANITIZED_PROCESSORS AND QEL_SANITIZE)
+    set_property(GLOBAL PROPERTY QEL_SUITE_PROPERTIES_${label}
+      PROCESSORS ${T_SANITIZED_PROCESSORS} TIMEOUT 900)
   endif()
 endfunction()
 
@@ -178,6 +186,7 @@ function(qel_finish_tests)
     get_property(depends GLOBAL PROPERTY QEL_SUITE_DEPENDS_${label})
     get_property(firebird GLOBAL PROPERTY QEL_SUITE_FIREBIRD_${label})
     get_property(plugins GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label})
+    get_property(properties GLOBAL PROPERTY QEL_SUITE_PROPERTIES_${label})
     if(NOT srcs)
       continue()
     endif()
@@ -206,7 +215,7 @@ function(qel_finish_tests)
       qel_firebird_test_program(${label}_tests)
     endif()
     gtest_discover_tests(${label}_tests
-      PROPERTIES LABELS ${label}
+      PROPERTIES LABELS ${label} ${properties}
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endforeach()

@@ -32,9 +32,20 @@ function(_qel_werror target)
   endif()
 endfunction()
 
-# Gives the product's targets -Werror when QEL_WERROR is on. After every target exists.
+function(_qel_product_part target)
+  _qel_product_target(product ${target})
+  if(product)
+    add_dependencies(qel_product ${target})
+  endif()
+endfunction()
+
+# Gives the product's targets -Werror when QEL_WERROR is on, and makes the target qel_product,
+# which builds every product target and nothing of the tests, the benchmarks or the fuzz
+# targets (what build-clang/ builds). After every target exists.
 function(qel_product_warnings_as_errors)
   if(QEL_WERROR)
     qel_each_target(${CMAKE_SOURCE_DIR} _qel_werror)
   endif()
+  add_custom_target(qel_product)
+  qel_each_target(${CMAKE_SOURCE_DIR} _qel_product_part)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# `make check`: every stage of the Makefile's check, each test stage beside the next stage's
-# build. The build behind runs at the lowest CPU priority, so the tests keep the processor time
-# they ask for and the build takes what their waits leave idle; its output goes to a log that is
-# shown when it fails. Each stage's time is said as it ends.
+# `make check`: every stage of the Makefile's check, each test stage beside the next stages'
+# builds: build-asan/ beside the tests of build/, then build-clang/ and the fuzz stage, one after
+# the other, beside the sanitized tests. What runs behind has the lowest CPU priority, so the
+# tests keep the processor time they ask for and the builds take what their waits leave idle;
+# its output goes to a log that is shown when it fails. Each stage's time is said as it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make_=("${MAKE:-make}" --no-print-directory -o deps)
@@ -59,10 +60,7 @@ stage build
 behind build-asan build-asan
 stage test
 join
-behind build-clang build-clang
-stage test-asan-units
-join
-behind fuzz fuzz
-stage test-asan-hosts
+behind clang-and-fuzz build-clang fuzz
+stage test-asan
 join
 said "every stage passed"
