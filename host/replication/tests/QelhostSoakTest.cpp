@@ -53,6 +53,22 @@ const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
 constexpr int kKeys = 1000;
 constexpr int kBindings = 300;
 
+/// Every thread's stack of a running host, for the message of a host that does not start
+/// serving; empty where gdb cannot attach, cut short where it hangs.
+std::string stacks(pid_t pid) {
+    const std::string command = "timeout -s KILL 30 gdb -p " + std::to_string(pid) +
+                                " -batch -ex 'thread apply all bt' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
 /// A key/value change as the host's own console takes it: without "_event_server" it is the
 /// receiving host's own. `domains` is the domain field's line, if any.
 std::string keyValue(const std::string& operation, const std::string& key,
@@ -222,7 +238,8 @@ public:
 
     void start(int i) {
         hosts[i] = std::make_unique<HostProcess>(setup(i).args());
-        ASSERT_TRUE(until(120, [&] { return hosts[i]->linesHolding(kServing) == 1; })) << state();
+        ASSERT_TRUE(until(120, [&] { return hosts[i]->linesHolding(kServing) == 1; }))
+            << state() << "\nThe stacks of host " << i + 1 << ":\n" << stacks(hosts[i]->pid());
     }
     void kill(int i) {
         hosts[i]->signal(SIGKILL);
