@@ -12,9 +12,12 @@
 
 #include <ace/Time_Value.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace qel {
 
@@ -22,6 +25,14 @@ namespace {
 constexpr int kStartFailure = 10;
 constexpr intptr_t kConnectTimer = 1;
 constexpr intptr_t kDispatchTimer = 2;
+
+// A file by its device and inode; none when it is not there.
+std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return {0, 0};
+    return {status.st_dev, status.st_ino};
+}
 } // namespace
 
 CPublisherTask::CPublisherTask(const std::string& target, const std::string& folder,
@@ -174,12 +185,16 @@ void CPublisherTask::_dispatch() {
             const qel::CDirEnt entry = pending.front();
             if (CStat::isFile(entry.path())) {
                 sending = entry.path();
+                const auto sent = fileIdentity(entry.path());
                 _state->processor().execute(_state->currentFolder(), entry.name());
                 _brokeLink.clear();
                 _held.clear();
-                // Only a file whose end the peer acknowledged is deleted.
+                // Only a file whose end the peer acknowledged is deleted. A failed copy drops
+                // its files, and the copy that starts again may reuse the name: such a file is
+                // not the one sent.
                 pending.pop_front();
-                CStat::rm(entry.path());
+                if (fileIdentity(entry.path()) == sent)
+                    CStat::rm(entry.path());
                 _log(CException::Debug,
                      CMessage("The leasecast publisher for server %1 has processed file '%2'.")
                          << serverName() << entry.name());

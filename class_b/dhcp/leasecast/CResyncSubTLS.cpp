@@ -215,8 +215,10 @@ void CResyncSubTLS::abandon() {
     rollbackTransaction();
     _current.reset();
     _dumps.clear();
+    // A copy that starts again starts from nothing: the peer gets one whole copy, and a copy
+    // that keeps failing does not fill the folder.
     try {
-        _log.discard();
+        _log.discardWritten();
     } catch (const CException&) {
         CLeasecastLog::reportCaught(_job.masterController());
     }

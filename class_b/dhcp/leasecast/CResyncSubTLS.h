@@ -48,8 +48,8 @@ public:
     /// limits ("sync.resync.max_records" records, "sync.resync.max_bytes" bytes); the working
     /// file is closed when the last class is done.
     bool step();
-    /// After a failed step: rolls the transaction back and deletes the working file, so that
-    /// only whole classes stay in the folder.
+    /// After a failed step: rolls the transaction back and deletes the working file and the
+    /// files this copy closed, so that a copy started again starts from an empty folder.
     void abandon();
     /// Ends the transaction, drops the dumps not run, releases the session and the job's
     /// context. Safe after a failed open and when called twice.

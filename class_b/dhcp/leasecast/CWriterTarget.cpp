@@ -85,11 +85,14 @@ void CWriterTarget::open() {
         return;
     _prepareWorkingFile();
     // Left by a run that ended without closing it: sent on its own, never with a torn record.
-    if (_cutToWholeRecords() > 0) {
-        _log.stream();
-        _log.close();
-    }
+    const bool leftover = _cutToWholeRecords() > 0;
     _log.stream();
+    if (_firstVersion < 0)
+        _firstVersion = _log.version();
+    if (leftover) {
+        _log.close();
+        _log.stream();
+    }
     _open = true;
     _records = 0;
     _bytes = 0;
@@ -121,6 +124,18 @@ void CWriterTarget::discard() {
     const std::string path = _log.workingPath();
     if (qel::CStat::exists(path))
         qel::CStat::rm(path);
+}
+
+void CWriterTarget::discardWritten() {
+    discard();
+    if (_firstVersion < 0)
+        return;
+    // Versions only grow: what this target closed lies between its first and its next number.
+    for (int32_t version = _firstVersion; version >= 0 && version <= _log.version(); ++version) {
+        const std::string path = _log.versionPath(version);
+        if (qel::CStat::exists(path))
+            qel::CStat::rm(path);
+    }
 }
 
 uint64_t CWriterTarget::_closeAfterFailure() {

@@ -56,6 +56,9 @@ public:
     /// Closes the working log without numbering it and deletes it, with what was gathered;
     /// nothing is written after.
     void discard();
+    /// As discard, and deletes every log this target closed and numbered since its first open
+    /// (what that open numbered of an earlier run's working log too).
+    void discardWritten();
     /// The number the working log takes when it is closed; -1 before the first open.
     int32_t version() const { return _log.version(); }
     /// Records and bytes written to the working log since it was opened, those gathered too.
@@ -76,6 +79,8 @@ private:
     qel::CVersionedFileStream _log;
     CProtocolFamily _lastFamily{1};
     bool _open = false;
+    /// The number the first open gave the working log; -1 before it.
+    int32_t _firstVersion = -1;
     uint64_t _records = 0;
     uint64_t _bytes = 0;
     /// The working log's size after its last whole record.

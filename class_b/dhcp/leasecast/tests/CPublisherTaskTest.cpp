@@ -419,6 +419,31 @@ TEST(PublisherTask, TheResyncFolderGoesFirst) {
     EXPECT_EQ(all[10], chomp(kRecord2));
 }
 
+// A failed copy drops its files, which the publisher may be sending, and the copy that starts
+// again may close a file of the same name meanwhile: the file sent goes whole, and the new one
+// is kept and sent after it.
+TEST(PublisherTask, AFileReplacedWhileItIsSentIsKeptAndSentInItsTurn) {
+    PublisherFixture f;
+    const std::string resync = f.folder() + "/resync";
+    std::filesystem::create_directory(resync);
+    f.writeLog(resync, 0, "set_context=4\n\n" + kRecord1 + "\n");
+    std::atomic<bool> replaced{false};
+    f.console->setFallback([&](const std::string&, const std::string& command) {
+        if (command == chomp(kRecord1) && !replaced.exchange(true)) {
+            std::filesystem::remove(resync + "/000000000000-transactions.log");
+            f.writeLog(resync, 0, "set_context=4\n\n" + kRecord2 + "\n");
+        }
+        return ConsoleReply::acknowledge();
+    });
+    f.start();
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
+    ASSERT_TRUE(f.drained(resync));
+    EXPECT_EQ(f.count(chomp(kRecord1)), 1u);
+    EXPECT_EQ(f.count(chomp(kRecord2)), 1u);
+    for (const std::string& text : f.controller.log.texts())
+        EXPECT_EQ(text.find("disappeared"), std::string::npos) << text;
+}
+
 TEST(PublisherTask, ADisabledPeerNeverConnectsAndKeepsItsLogs) {
     PublisherFixture f;
     f.writeLog(f.folder(), 0, kRecord1 + "\n");

@@ -634,7 +634,8 @@ TEST_F(CResyncDumpTest, AnObjectWhoseRecordCannotBeWrittenIsLoggedAndLeftOutOfTh
 }
 
 // A file that cannot grow fails the step whose batch it cannot take: the step reports no
-// batch done, and what stays in the folder is whole records, a batch's as of its step.
+// batch done, and what the failure left in the folder is whole records, a batch's as of its
+// step, which the abandoned copy then deletes.
 TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
     for (int i = 0; i < 120; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
@@ -642,6 +643,7 @@ TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
     std::vector<bool> steps;
     std::string failure;
     std::string afterFirst;
+    std::string beforeAbandon;
     std::thread worker([&] {
         CResyncSubTLS state(job(1));
         try {
@@ -657,6 +659,7 @@ TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
             }
         } catch (CException& e) {
             failure = e.message().text();
+            beforeAbandon = allFiles();
             state.abandon();
         }
         state.close();
@@ -672,7 +675,9 @@ TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
          at = afterFirst.find("sync_keyvalue\n", at + 1))
         ++records;
     EXPECT_EQ(records, 50u);
-    EXPECT_EQ(allFiles(), afterFirst);
+    EXPECT_EQ(beforeAbandon, afterFirst);
+    // The failed copy leaves nothing: the copy that starts again is the peer's one copy.
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 /// The re-sync task's state driven from the test's thread, which stands for the task's.
@@ -821,12 +826,14 @@ TEST_F(CResyncTLSTest, ASubTaskThatCannotStartStartsAgainAfterAWaitAndTheNextOne
 // domain list links is gone) keeps the peer's folder and starts again after a wait, which
 // doubles while the copies keep failing; once the database is whole again the next attempt
 // completes the copy and the folder goes as after any copy. The peer's other job runs in
-// between.
+// between. Each failed attempt drops the files it closed (a file a batch, here), so that the
+// folder does not grow while the copies fail and ends with one whole copy.
 TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     storedPolicy("name=gold\n");
     for (int i = 0; i < 60; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
     closeSetUps();
+    set("sync.resync.max_records", "50");
     const std::string broken = "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF "
                                "+ 100000 WHERE PK = (SELECT MAX(PK) FROM "
                                "qel_domain_mships_links);";
@@ -839,6 +846,12 @@ TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     const auto count = [&](const std::string& line) {
         const std::vector<std::string> lines = logged();
         return std::count(lines.begin(), lines.end(), line);
+    };
+    const auto occurrences = [](const std::string& text, const std::string& what) {
+        size_t found = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
     };
     const std::string failed = "(error) The re-sync of replication peer '10.0.0.2' failed.";
     CResyncTLS tls(&_master);
@@ -853,21 +866,24 @@ TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     EXPECT_TRUE(std::filesystem::is_directory(resync()));
     EXPECT_EQ(tls.outstanding(7), 1);
     EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
+    // Of the failed copy nothing is left, of the other job its whole copy.
+    const std::vector<std::string> whole = files();
     const std::string all = allFiles();
-    EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
-    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
-    // Still broken: the wait doubles.
+    EXPECT_EQ(occurrences(all, "sync_keyvalue\n"), 0u) << all;
+    EXPECT_EQ(occurrences(all, "set_context=4\n\nsync_policy\n"), 1u) << all;
+    EXPECT_EQ(occurrences(all, "set_context=6\n"), 0u) << all;
+    // Still broken: the wait doubles, and the folder holds what it held.
     CResyncTLSProbe::endRetryWaits(tls);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(count(failed), 2);
     EXPECT_EQ(count(kept(2 * CResyncTLS::kFirstRetrySeconds)), 1);
     EXPECT_EQ(CResyncTLSProbe::retries(tls), 1u);
-    // Whole again: the next attempt copies everything into the same folder, after what the
-    // attempts before left there.
+    EXPECT_EQ(files(), whole);
+    // Whole again: the next attempt copies everything into the same folder, beside the other
+    // job's files, once.
     ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF - 100000 "
                    "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
               "");
-    const std::vector<std::string> before = files();
     CResyncTLSProbe::endRetryWaits(tls);
     ASSERT_TRUE(settle(tls));
     EXPECT_EQ(count(failed), 2);
@@ -876,16 +892,11 @@ TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndStartsAgainAfterAWait) {
     EXPECT_EQ(CResyncTLSProbe::retries(tls), 0u);
     EXPECT_EQ(CResyncTLSProbe::foldersToRemove(tls), std::set<std::string>{resync()});
     const std::vector<std::string> after = files();
-    ASSERT_GT(after.size(), before.size());
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
-    std::string copy;
-    for (size_t i = before.size(); i < after.size(); ++i)
-        copy += file(after[i]);
-    size_t entries = 0;
-    for (size_t at = copy.find("sync_keyvalue\n"); at != std::string::npos;
-         at = copy.find("sync_keyvalue\n", at + 1))
-        ++entries;
-    EXPECT_EQ(entries, 60u) << copy;
+    ASSERT_GT(after.size(), whole.size());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), after.begin()));
+    const std::string copy = allFiles();
+    EXPECT_EQ(occurrences(copy, "sync_keyvalue\n"), 60u) << copy;
+    EXPECT_EQ(occurrences(copy, "set_context=4\n\nsync_policy\n"), 1u) << copy;
     // Each context made went: the two jobs' and a spare for each of the four runs.
     EXPECT_EQ(closes->load(), 6);
     // A later failure of the peer waits the first time again.
