@@ -3,7 +3,6 @@
 
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/CGuard.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStat.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -100,85 +99,153 @@ void CLeasecastFactory::_cleanResyncFolders() {
     }
 }
 
+void CLeasecastFactory::_beginChange(std::unique_lock<std::mutex>& lock) {
+    _changed.wait(lock, [this] { return !_changing; });
+    _changing = true;
+}
+
+void CLeasecastFactory::_endChange(std::unique_lock<std::mutex>& lock) {
+    if (!lock.owns_lock())
+        lock.lock();
+    _changing = false;
+    _startingFamily = 0;
+    _heldForStart.clear();
+    lock.unlock();
+    _changed.notify_all();
+}
+
 void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
-    CGuard<CNRMutex> guard(_mutex);
-    if (!_writer) {
-        _cleanResyncFolders();
-        auto writer = std::make_shared<CWriterTask>(controller());
-        if (writer->run() != 0)
+    std::unique_lock<std::mutex> lock(_mutex);
+    _beginChange(lock);
+    const int32_t family = context->protocolFamily().value();
+    auto* slot = _receivers.slot(family);
+    if (slot != nullptr && slot->task) {
+        ++slot->count;
+        _endChange(lock);
+        return;
+    }
+    std::shared_ptr<CWriterTask> writer = _writer;
+    std::shared_ptr<CResyncTask> resync = _resync;
+    const std::shared_ptr<CIReplicatePeerSource> peers = _peerSource;
+    const std::shared_ptr<CIReplicatedObjectFinder> finder = _finder;
+    if (slot != nullptr)
+        _startingFamily = family;
+    lock.unlock();
+    // The tasks start with the mutex let go; the start or release of another context waits.
+    std::shared_ptr<CReceiverTask> receiver;
+    try {
+        if (!writer) {
+            _cleanResyncFolders();
+            auto started = std::make_shared<CWriterTask>(controller());
+            if (started->run() != 0)
+                QEL_THROW(CException, "CLeasecastFactory::baseInstance",
+                          CMessage("Cannot create a leasecast instance."),
+                          CMessage("Failed to start the writer task."));
+            writer = std::move(started);
+            lock.lock();
+            _writer = writer;
+            lock.unlock();
+        }
+        if (!resync) {
+            resync = _createResync();
+            lock.lock();
+            _resync = resync;
+            lock.unlock();
+        }
+        if (slot == nullptr)
             QEL_THROW(CException, "CLeasecastFactory::baseInstance",
                       CMessage("Cannot create a leasecast instance."),
-                      CMessage("Failed to start the writer task."));
-        _writer = std::move(writer);
+                      CMessage("Unknown protocol family."));
+        receiver = std::make_shared<CReceiverTask>(context, this, writer.get(), peers, finder,
+                                                   resync.get());
+        // A receiver that does not start takes no count, so that the writer can still stop.
+        if (receiver->run() != 0)
+            receiver.reset();
+    } catch (...) {
+        _endChange(lock);
+        throw;
     }
-    if (!_resync)
-        _resync = _createResync();
-    auto* slot = _receivers.slot(context->protocolFamily().value());
-    if (slot == nullptr)
-        QEL_THROW(CException, "CLeasecastFactory::baseInstance",
-                  CMessage("Cannot create a leasecast instance."),
-                  CMessage("Unknown protocol family."));
-    if (slot->task) {
-        ++slot->count;
-        return;
+    std::vector<qel::CGeneralPtr<qel::CAppEvent>> held;
+    lock.lock();
+    if (receiver) {
+        slot->task = receiver;
+        slot->count = 1;
+        held.swap(_heldForStart);
     }
-    auto receiver = std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource,
-                                                    _finder, _resync.get());
-    // A receiver that does not start takes no count, so that the writer can still stop.
-    if (receiver->run() != 0)
-        return;
-    slot->task = std::move(receiver);
-    slot->count = 1;
+    _endChange(lock);
+    for (const auto& event : held) {
+        try {
+            receiver->forward(event);
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(controller());
+        }
+    }
 }
 
 void CLeasecastFactory::release(CIDHCPContext* context) {
     std::shared_ptr<CReceiverTask> finished;
     std::shared_ptr<CWriterTask> writer;
     std::shared_ptr<CResyncTask> resync;
-    {
-        CGuard<CNRMutex> guard(_mutex);
-        auto* slot = _receivers.slot(context->protocolFamily().value());
-        if (slot == nullptr)
-            QEL_THROW(CException, "CLeasecastFactory::release",
-                      CMessage("Cannot shutdown a leasecast instance."),
-                      CMessage("Unknown protocol family."));
-        if (slot->task && --slot->count <= 0) {
-            slot->count = 0;
-            finished = std::move(slot->task);
-        }
-        if (_receivers.unheld()) {
-            writer = std::move(_writer);
-            resync = std::move(_resync);
-        }
+    std::unique_lock<std::mutex> lock(_mutex);
+    _beginChange(lock);
+    auto* slot = _receivers.slot(context->protocolFamily().value());
+    if (slot == nullptr) {
+        _endChange(lock);
+        QEL_THROW(CException, "CLeasecastFactory::release",
+                  CMessage("Cannot shutdown a leasecast instance."),
+                  CMessage("Unknown protocol family."));
     }
+    if (slot->task && --slot->count <= 0) {
+        slot->count = 0;
+        finished = std::move(slot->task);
+    }
+    if (_receivers.unheld()) {
+        writer = std::move(_writer);
+        resync = std::move(_resync);
+    }
+    lock.unlock();
     // Stopped with the mutex let go: a receiver's thread may be waiting for it in notify. A
     // receiver's thread that outlived its stop still sends to the writer: it is joined before
     // the writer goes.
-    if (finished) {
-        finished->stop();
-        finished.reset();
+    try {
+        if (finished) {
+            finished->stop();
+            finished.reset();
+        }
+        if (writer)
+            writer->stop();
+        if (resync)
+            resync->stop();
+    } catch (...) {
+        _endChange(lock);
+        throw;
     }
-    if (writer)
-        writer->stop();
-    if (resync)
-        resync->stop();
+    _endChange(lock);
 }
 
 void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) {
     std::vector<std::shared_ptr<CReceiverTask>> targets;
     {
-        CGuard<CNRMutex> guard(_mutex);
+        std::lock_guard<std::mutex> guard(_mutex);
         targets = _receivers.others(family.value());
+        // The receiver being started forwards it once it runs.
+        if (_startingFamily != 0 && _startingFamily != family.value())
+            _heldForStart.push_back(event);
     }
     for (const auto& task : targets)
         task->forward(event);
 }
 
+bool CLeasecastFactory::_runsOrStarts(int32_t family) const {
+    return _receivers.task(family) || _startingFamily == family;
+}
+
 bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
     if (family == 4)
         return true;
-    CGuard<CNRMutex> guard(_mutex);
-    return !_receivers.task(4);
+    // A DHCPv4 receiver being started takes the changes as it runs.
+    std::lock_guard<std::mutex> guard(_mutex);
+    return !_runsOrStarts(4);
 }
 
 std::shared_ptr<CResyncTask> CLeasecastFactory::_createResync() {
@@ -191,12 +258,12 @@ std::shared_ptr<CResyncTask> CLeasecastFactory::_createResync() {
 }
 
 void CLeasecastFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source) {
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _peerSource = std::move(source);
 }
 
 void CLeasecastFactory::setObjectFinder(std::shared_ptr<CIReplicatedObjectFinder> finder) {
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _finder = std::move(finder);
 }
 

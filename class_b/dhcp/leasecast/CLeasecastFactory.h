@@ -2,13 +2,15 @@
 #pragma once
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CPluginBase.h"
-#include "class_a/standard/CNRMutex.h"
 #include "class_b/dhcp/dhcp_base/CFamilyTasks.h"
 #include "class_b/dhcp/leasecast/CILeasecastFactory.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace leasecast::test {
 class CLeasecastFactoryProbe;
@@ -28,7 +30,11 @@ class CWriterTask;
 /// re-sync task go with the last context.
 /// It also relays a replication-peer event seen by one family's receiver to the other's.
 ///
-/// The mutex guards the task slots and counts; notify only takes the receivers under it.
+/// The mutex guards the task slots and counts, and is never held while a task starts, stops or
+/// is waited for: a starting receiver waits for the re-sync task, and the other family's
+/// receiver takes the mutex in notify meanwhile. One start or release runs at a time; a
+/// receiver's start takes the events notify relays to its family meanwhile and forwards them
+/// once it runs.
 class CLeasecastFactory : public qel::CPluginBase<CILeasecastFactory>,
                           public qel::CIReplicationNotifier {
 public:
@@ -57,13 +63,25 @@ private:
     /// Empties every peer's "resync" folder of an unfinished copy; the peer's own logs stay.
     void _cleanResyncFolders();
     std::shared_ptr<CResyncTask> _createResync();
+    /// Waits, with the mutex let go, until no start or release is under way, then marks one.
+    void _beginChange(std::unique_lock<std::mutex>& lock);
+    void _endChange(std::unique_lock<std::mutex>& lock);
+    /// Under the mutex: the receiver of the family, or the one being started.
+    bool _runsOrStarts(int32_t family) const;
 
     CFamilyTasks<CReceiverTask> _receivers;
     std::shared_ptr<CWriterTask> _writer;
     std::shared_ptr<CResyncTask> _resync;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
-    mutable qel::CNRMutex _mutex;
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    /// A start or release is under way (its tasks start or stop with the mutex let go).
+    bool _changing = false;
+    /// The family whose receiver is starting, 0 for none, and the events notify relayed to it
+    /// meanwhile.
+    int32_t _startingFamily = 0;
+    std::vector<qel::CGeneralPtr<qel::CAppEvent>> _heldForStart;
 };
 
 } // namespace qel

@@ -15,9 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -43,6 +47,47 @@ struct FactoryFixture : StorageFixture {
     FakeContext v6;
     FakeContext other;
     CLeasecastFactory factory;
+};
+
+/// Peers from their texts, counting the listings; once armed, a listing waits until the test
+/// lets it go, as a receiver's start waits for the re-sync task to take a copy.
+class GatedPeerSource : public qel::test::FakePeerSource {
+public:
+    std::vector<CReplicatePeerInfo> replicatePeers() override {
+        {
+            std::unique_lock<std::mutex> lock(_lock);
+            ++_listings;
+            _changed.notify_all();
+            if (_armed)
+                _changed.wait(lock, [this] { return _open; });
+        }
+        return FakePeerSource::replicatePeers();
+    }
+    void arm() {
+        std::lock_guard<std::mutex> guard(_lock);
+        _armed = true;
+    }
+    bool waitListings(int listings) {
+        std::unique_lock<std::mutex> lock(_lock);
+        return _changed.wait_for(lock, std::chrono::seconds(60),
+                                 [&] { return _listings >= listings; });
+    }
+    int listings() {
+        std::lock_guard<std::mutex> guard(_lock);
+        return _listings;
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(_lock);
+        _open = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    int _listings = 0;
+    bool _armed = false;
+    bool _open = false;
 };
 
 TEST(LeasecastFactory, InitializeMakesTheSyncFolderOwnerOnlyOrReportsWhyNot) {
@@ -169,6 +214,39 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
         f.factory.release(&f.v4);
         f.factory.release(&f.v6);
     }
+}
+
+// A receiver's start waits (for the re-sync task, say) with the factory's mutex let go: the
+// running receiver of the other family still relays a peer's change and asks who writes the
+// shared classes meanwhile, and the change it relayed reaches the new receiver once it runs.
+TEST(LeasecastFactory, AReceiverWaitingAtItsStartHoldsUpNoOtherReceiver) {
+    FactoryFixture f;
+    auto peers = std::make_shared<GatedPeerSource>();
+    f.factory.setReplicatePeerSource(peers);
+    f.factory.baseInstance(&f.v4);
+    ASSERT_EQ(peers->listings(), 1);
+    peers->arm();
+    std::thread starter([&] { f.factory.baseInstance(&f.v6); });
+    ASSERT_TRUE(peers->waitListings(2));
+    // As the DHCPv4 receiver's thread does for a changed peer and for a change of a shared class.
+    auto relayed = std::async(std::launch::async, [&] {
+        f.factory.notify(qel::CGeneralPtr<qel::CAppEvent>(new qel::CAppEvent(
+                             0, qel::CAppEvent::eventModify(), "replicate_peer", "1")),
+                         CProtocolFamily(4));
+        return f.factory.writesSharedClasses(CProtocolFamily(6));
+    });
+    const bool prompt = relayed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    peers->release();
+    starter.join();
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(relayed.get());
+    ASSERT_NE(CLeasecastFactoryProbe::receiver(f.factory, 6), nullptr);
+    EXPECT_EQ(CLeasecastFactoryProbe::referenceCount(f.factory, 6), 1);
+    // The DHCPv6 receiver read the peers again for the relayed change.
+    EXPECT_TRUE(peers->waitListings(3));
+    f.factory.release(&f.v6);
+    f.factory.release(&f.v4);
+    EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), nullptr);
 }
 
 // A change of a class that is not kept per family is written by one receiver: DHCPv4's while it

@@ -1,10 +1,10 @@
 // class_b/dhcp/leasecast/tests/support/CLeasecastFactoryProbe.h
 #pragma once
-#include "class_a/standard/CGuard.h"
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace leasecast::test {
 
@@ -14,19 +14,19 @@ class CLeasecastFactoryProbe {
 public:
     static std::shared_ptr<qel::CReceiverTask> receiver(const qel::CLeasecastFactory& factory,
                                                         int family) {
-        qel::CGuard<qel::CNRMutex> guard(factory._mutex);
+        std::lock_guard<std::mutex> guard(factory._mutex);
         return factory._receivers.task(family);
     }
     static int32_t referenceCount(const qel::CLeasecastFactory& factory, int family) {
-        qel::CGuard<qel::CNRMutex> guard(factory._mutex);
+        std::lock_guard<std::mutex> guard(factory._mutex);
         return factory._receivers.count(family);
     }
     static std::shared_ptr<qel::CWriterTask> writer(const qel::CLeasecastFactory& factory) {
-        qel::CGuard<qel::CNRMutex> guard(factory._mutex);
+        std::lock_guard<std::mutex> guard(factory._mutex);
         return factory._writer;
     }
     static std::shared_ptr<qel::CResyncTask> resync(const qel::CLeasecastFactory& factory) {
-        qel::CGuard<qel::CNRMutex> guard(factory._mutex);
+        std::lock_guard<std::mutex> guard(factory._mutex);
         return factory._resync;
     }
 };
