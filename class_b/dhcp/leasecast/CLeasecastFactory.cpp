@@ -236,16 +236,14 @@ void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
         task->forward(event);
 }
 
-bool CLeasecastFactory::_runsOrStarts(int32_t family) const {
-    return _receivers.task(family) || _startingFamily == family;
-}
-
 bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
     if (family == 4)
         return true;
-    // A DHCPv4 receiver being started takes the changes as it runs.
-    std::lock_guard<std::mutex> guard(_mutex);
-    return !_runsOrStarts(4);
+    // While a DHCPv4 receiver starts, the answer waits for its start: one that fails to start
+    // leaves the changes to DHCPv6.
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait(lock, [this] { return _startingFamily != 4; });
+    return !_receivers.task(4);
 }
 
 std::shared_ptr<CResyncTask> CLeasecastFactory::_createResync() {

@@ -66,8 +66,6 @@ private:
     /// Waits, with the mutex let go, until no start or release is under way, then marks one.
     void _beginChange(std::unique_lock<std::mutex>& lock);
     void _endChange(std::unique_lock<std::mutex>& lock);
-    /// Under the mutex: the receiver of the family, or the one being started.
-    bool _runsOrStarts(int32_t family) const;
 
     CFamilyTasks<CReceiverTask> _receivers;
     std::shared_ptr<CWriterTask> _writer;
@@ -75,7 +73,7 @@ private:
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
     mutable std::mutex _mutex;
-    std::condition_variable _changed;
+    mutable std::condition_variable _changed;
     /// A start or release is under way (its tasks start or stop with the mutex let go).
     bool _changing = false;
     /// The family whose receiver is starting, 0 for none, and the events notify relayed to it

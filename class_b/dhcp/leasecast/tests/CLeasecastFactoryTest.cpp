@@ -249,6 +249,28 @@ TEST(LeasecastFactory, AReceiverWaitingAtItsStartHoldsUpNoOtherReceiver) {
     EXPECT_EQ(CLeasecastFactoryProbe::writer(f.factory), nullptr);
 }
 
+// While the DHCPv4 receiver starts, DHCPv6 does not yet know whether to write the shared classes:
+// it waits for the start, so that a start that fails leaves no change unwritten.
+TEST(LeasecastFactory, WhoWritesTheSharedClassesWaitsForADHCPv4ReceiversStart) {
+    FactoryFixture f;
+    auto peers = std::make_shared<GatedPeerSource>();
+    f.factory.setReplicatePeerSource(peers);
+    f.factory.baseInstance(&f.v6);
+    peers->arm();
+    std::thread starter([&] { f.factory.baseInstance(&f.v4); });
+    ASSERT_TRUE(peers->waitListings(2));
+    auto answer = std::async(std::launch::async,
+                             [&] { return f.factory.writesSharedClasses(CProtocolFamily(6)); });
+    const bool early = answer.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+    peers->release();
+    starter.join();
+    EXPECT_FALSE(early);
+    EXPECT_FALSE(answer.get());
+    f.factory.release(&f.v4);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.release(&f.v6);
+}
+
 // A change of a class that is not kept per family is written by one receiver: DHCPv4's while it
 // runs, else DHCPv6's.
 TEST(LeasecastFactory, OneRunningReceiverWritesTheSharedClasses) {
