@@ -154,8 +154,14 @@ int32_t CReplicatedAdd::write(CPrstDBSession* session, const char* table, const 
                               const std::optional<CPrstLastChanges::Change>& kept,
                               const char* method, Arguments& held) {
     CPrstDBProxy* proxy = (*session)[table];
-    const std::optional<std::vector<std::string>> domains =
-        domainsOf(proxy->openTags().at(name).spec(), taken);
+    // The statement's domains, read again only where its arguments are others than the last
+    // write's (`takes` found them the keys, the columns and the change to keep).
+    const CDBTagSpec& statement = proxy->openTags().at(name).spec();
+    if (!held.names || *held.names != statement.argNames()) {
+        held.domains = *domainsOf(statement, taken);
+        held.names = statement.argNames();
+    }
+    const std::vector<std::string>* const domains = &held.domains;
     // Taken as a record's commit takes them: the row's, the secured object's, the
     // memberships', then each domain's entry and link.
     CIDBFacade* facade = session->facade().get();

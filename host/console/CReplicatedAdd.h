@@ -44,6 +44,9 @@ public:
     struct Arguments {
         CStringMap pairs{false};
         Keys keys;
+        /// The argument names of the last write's statement, and the domains they name.
+        std::optional<std::string> names;
+        std::vector<std::string> domains;
         /// Set where the arguments name a key twice (a column of a key's name): each write then
         /// starts from no pairs.
         bool shared = false;

@@ -65,10 +65,17 @@ CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
         } else if (key == "_event_server") {
             record._server = keys.strictLong(key);
         } else if (key == "_event_time") {
-            CTimeT made(0);
-            if (!made.parseDateUTC(value))
-                refuse(CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
-            record._time = made;
+            // The records of a log mostly share their second: the last time read is kept.
+            thread_local std::string lastText;
+            thread_local CTimeT lastTime(0);
+            if (lastText.empty() || value != lastText) {
+                CTimeT made(0);
+                if (!made.parseDateUTC(value))
+                    refuse(CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
+                lastText = value;
+                lastTime = made;
+            }
+            record._time = lastTime;
         } else if (key == "oid" || key == "_overwrite") {
             // Object ids are this server's own: the object keeps its own here. Domains are
             // named ("domains", "domains+", "domains-") and set as the object's text sets them.
