@@ -51,7 +51,9 @@ bool CPrstLastChanges::available() const {
     const CPrstDBProxy* proxy = _proxy();
     if (proxy == nullptr)
         return false;
-    for (const char* name : {kFind, kKeep, kPurge, kAll})
+    // Made once: every look-up and write asks.
+    static const std::string names[] = {kFind, kKeep, kPurge, kAll};
+    for (const std::string& name : names)
         if (!proxy->hasStatement(name))
             return false;
     return true;
@@ -61,8 +63,9 @@ std::optional<CPrstLastChanges::Change>
 CPrstLastChanges::find(const std::string& recordClass, int family, const std::string& query) const {
     if (!available())
         return std::nullopt;
+    static const std::string statement = kFind;
     const CDBRecordBatch rows =
-        _proxy()->selectEvery(kFind, naming(recordClass, family, query), kPrstDBMode);
+        _proxy()->selectEvery(statement, naming(recordClass, family, query), kPrstDBMode);
     for (const CDBClonePtr& row : rows)
         if (row.isValid())
             return changeOf(row);

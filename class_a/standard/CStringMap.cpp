@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,29 +35,27 @@ std::string_view trimField(std::string_view text) {
     return dropLeftRun(dropLeftRun(dropRightRun(dropRightRun(text, ' '), '\t'), ' '), '\t');
 }
 
-// Splits at every separator that the escape character does not precede (as
-// qel_text::tokenBySeparator does, without erasing the rest of the text per token). An empty
-// separator never splits.
-std::vector<std::string> splitTokens(const std::string& text, const std::string& separator,
-                                     char escape) {
-    std::vector<std::string> tokens;
+// Calls `each` with every token of the text, split at every separator that the escape
+// character does not precede (as qel_text::tokenBySeparator does, without erasing the rest of
+// the text per token). An empty separator never splits.
+template <class Each>
+void forEachToken(std::string_view text, std::string_view separator, char escape, Each each) {
     size_t start = 0;
     while (start < text.size()) {
-        size_t hit = std::string::npos;
+        size_t hit = std::string_view::npos;
         if (!separator.empty()) {
             size_t from = start;
-            while ((hit = text.find(separator, from)) != std::string::npos && escape != 0 &&
+            while ((hit = text.find(separator, from)) != std::string_view::npos && escape != 0 &&
                    hit > start && text[hit - 1] == escape)
                 from = hit + 1;
         }
-        if (hit == std::string::npos) {
-            tokens.push_back(text.substr(start));
+        if (hit == std::string_view::npos) {
+            each(text.substr(start));
             break;
         }
-        tokens.push_back(text.substr(start, hit - start));
+        each(text.substr(start, hit - start));
         start = hit + separator.size();
     }
-    return tokens;
 }
 
 } // namespace
@@ -173,16 +173,16 @@ bool CStringMap::parse(std::string text) {
             return true;
         // A line form also reads texts with CR LF line ends.
         const bool lines = !_separator.empty() && _separator.back() == '\n';
-        for (const std::string& token : splitTokens(text, _separator, _escape)) {
-            std::string_view line(token);
+        forEachToken(text, _separator, _escape, [&](std::string_view line) {
             if (lines && !line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             std::string_view key;
             std::string_view value;
             bool equals = false;
             if (readPair(line, _escape, key, value, equals))
-                Base::insert(value_type(std::string(key), std::string(value)));
-        }
+                Base::emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(value));
+        });
         return true;
     } catch (...) {
         return false;

@@ -29,22 +29,16 @@ uint32_t CReplicatedAdd::key(CIDBFacade* facade, const char* table, const char* 
     return key;
 }
 
-uint32_t CReplicatedAdd::setKeys(CIDBFacade* facade, const char* table,
-                                 const std::vector<std::string>& domains, const char* method,
-                                 CStringMap& arguments) {
-    const uint32_t row = key(facade, table, method);
-    arguments.setLong("PK", static_cast<int32_t>(row));
-    arguments.setLong("OID", CPrstOID::make(row));
-    arguments.setLong("SECURED_PK",
-                      static_cast<int32_t>(key(facade, "qel_secured_object", method)));
-    arguments.setLong("MSHIPS_PK", static_cast<int32_t>(key(facade, "qel_domain_mships", method)));
-    for (const std::string& domain : domains)
-        arguments.setLong(domain + "_PK",
-                          static_cast<int32_t>(key(facade, "qel_domain_id", method)));
-    for (const std::string& domain : domains)
-        arguments.setLong(domain + "_LINK_PK",
-                          static_cast<int32_t>(key(facade, "qel_domain_mships_links", method)));
-    return row;
+void CReplicatedAdd::setKeys(const Keys& keys, const std::vector<std::string>& domains,
+                             CStringMap& arguments) {
+    arguments.setLong("PK", static_cast<int32_t>(keys.row));
+    arguments.setLong("OID", CPrstOID::make(keys.row));
+    arguments.setLong("SECURED_PK", static_cast<int32_t>(keys.secured));
+    arguments.setLong("MSHIPS_PK", static_cast<int32_t>(keys.memberships));
+    for (size_t i = 0; i < domains.size(); ++i) {
+        arguments.setLong(domains[i] + "_PK", static_cast<int32_t>(keys.domains[i]));
+        arguments.setLong(domains[i] + "_LINK_PK", static_cast<int32_t>(keys.links[i]));
+    }
 }
 
 void CReplicatedAdd::setKept(const std::optional<CPrstLastChanges::Change>& kept,
@@ -158,17 +152,51 @@ std::optional<std::vector<std::string>> CReplicatedAdd::domainsOf(const CDBTagSp
 int32_t CReplicatedAdd::write(CPrstDBSession* session, const char* table, const char* name,
                               const CStringMap& taken, const CTimeT& made,
                               const std::optional<CPrstLastChanges::Change>& kept,
-                              const char* method) {
+                              const char* method, Arguments& held) {
     CPrstDBProxy* proxy = (*session)[table];
-    const std::optional<std::vector<std::string>> domains =
-        domainsOf(proxy->openTags().at(name).spec(), taken);
-    CStringMap arguments(taken);
-    const int32_t oid =
-        CPrstOID::make(setKeys(session->facade().get(), table, *domains, method, arguments));
-    arguments.setInt64("MOD_TIME", made.value());
-    setKept(kept, arguments);
+    // The statement's domains, read again only where its arguments are others than the last
+    // write's (`takes` found them the keys, the columns and the change to keep).
+    const CDBTagSpec& statement = proxy->openTags().at(name).spec();
+    if (!held.names || *held.names != statement.argNames()) {
+        held.domains = *domainsOf(statement, taken);
+        held.names = statement.argNames();
+    }
+    const std::vector<std::string>* const domains = &held.domains;
+    // Taken as a record's commit takes them: the row's, the secured object's, the
+    // memberships', then each domain's entry and link.
+    CIDBFacade* facade = session->facade().get();
+    Keys& keys = held.keys;
+    keys.row = key(facade, table, method);
+    keys.secured = key(facade, "qel_secured_object", method);
+    keys.memberships = key(facade, "qel_domain_mships", method);
+    keys.domains.clear();
+    keys.links.clear();
+    for (size_t i = 0; i < domains->size(); ++i)
+        keys.domains.push_back(key(facade, "qel_domain_id", method));
+    for (size_t i = 0; i < domains->size(); ++i)
+        keys.links.push_back(key(facade, "qel_domain_mships_links", method));
+    CStringMap& arguments = held.pairs;
+    const auto fill = [&] {
+        for (const auto& [column, value] : taken)
+            arguments[column] = value;
+        setKeys(keys, *domains, arguments);
+        arguments.setInt64("MOD_TIME", made.value());
+        setKept(kept, arguments);
+    };
+    // The last add's pairs keep their storage: an add of the same columns sets them in place.
+    // Where the last add had other columns, the pairs are made anew.
+    const size_t pairs = taken.size() + 10 + 2 * domains->size();
+    if (held.shared)
+        arguments.clear();
+    fill();
+    if (arguments.size() != pairs) {
+        arguments.clear();
+        fill();
+        // Keys named twice: every add starts from none, as the first one did.
+        held.shared = arguments.size() != pairs;
+    }
     proxy->execute(name, arguments, kPrstDBMode);
-    return oid;
+    return CPrstOID::make(keys.row);
 }
 
 bool CReplicatedAdd::domainsHold(

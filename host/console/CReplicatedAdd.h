@@ -30,12 +30,31 @@ class CReplicatedAdd {
 public:
     /// A key of the table's block; refuses a table without a 32-bit key left.
     static uint32_t key(CIDBFacade* facade, const char* table, const char* method);
+    /// The keys of a new object's rows, taken from each table's block.
+    struct Keys {
+        uint32_t row = 0;
+        uint32_t secured = 0;
+        uint32_t memberships = 0;
+        /// Each domain's entry and link, in the order of the statement's domains.
+        std::vector<uint32_t> domains;
+        std::vector<uint32_t> links;
+    };
+    /// What a fast add keeps of its last write: the statement's arguments, whose pairs the
+    /// next write sets in place where it has the same keys.
+    struct Arguments {
+        CStringMap pairs{false};
+        Keys keys;
+        /// The argument names of the last write's statement, and the domains they name.
+        std::optional<std::string> names;
+        std::vector<std::string> domains;
+        /// Set where the arguments name a key twice (a column of a key's name): each write then
+        /// starts from no pairs.
+        bool shared = false;
+    };
     /// PK and OID of the object's row, SECURED_PK and MSHIPS_PK of its secured object and
-    /// memberships, then each domain's entry key (<domain>_PK) and link key (<domain>_LINK_PK)
-    /// in the order given; the row's key.
-    static uint32_t setKeys(CIDBFacade* facade, const char* table,
-                            const std::vector<std::string>& domains, const char* method,
-                            CStringMap& arguments);
+    /// memberships, then each domain's entry key (<domain>_PK) and link key (<domain>_LINK_PK).
+    static void setKeys(const Keys& keys, const std::vector<std::string>& domains,
+                        CStringMap& arguments);
     /// KEEP and the kept change's RCLASS, FAMILY, QTEXT and SERVER (blanks without one).
     static void setKept(const std::optional<CPrstLastChanges::Change>& kept, CStringMap& arguments);
     /// The text a new object is set from to learn its rows: the record's fields (each key's
@@ -59,10 +78,11 @@ public:
     static std::optional<std::vector<std::string>> domainsOf(const CDBTagSpec& statement,
                                                              const CStringMap& taken);
     /// Writes the rows of the taken columns with the statement, with new keys, `made` as the
-    /// last change and the change to keep; the object's id.
+    /// last change and the change to keep, its arguments in `held`; the object's id.
     static int32_t write(CPrstDBSession* session, const char* table, const char* name,
                          const CStringMap& taken, const CTimeT& made,
-                         const std::optional<CPrstLastChanges::Change>& kept, const char* method);
+                         const std::optional<CPrstLastChanges::Change>& kept, const char* method,
+                         Arguments& held);
     /// Whether the names of Administrators and Observers, then each further name, name their
     /// domains (id and membership type) in the context's database, as the usual path resolves
     /// a record's domain names: one domain of the name, of the id, whose type is the one a

@@ -275,7 +275,7 @@ std::optional<int32_t> CReplicatedBindingAdd::write(
     const Request& request, const Taken& taken, const CTimeT& made,
     const std::optional<CPrstLastChanges::Change>& kept) {
     return CReplicatedAdd::write(request.db, table(), statementName(), taken, made, kept,
-                                 "CReplicatedBindingAdd::write");
+                                 "CReplicatedBindingAdd::write", _arguments);
 }
 
 CReplicatedRows CReplicatedBindingAdd::rows(const Request& request) const {

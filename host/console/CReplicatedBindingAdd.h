@@ -1,6 +1,7 @@
 // host/console/CReplicatedBindingAdd.h
 #pragma once
 #include "host/console/CIReplicatedWrite.h"
+#include "host/console/CReplicatedAdd.h"
 #include "host/console/CReplicatedRows.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ private:
     bool _columns(const Request& request, Taken& taken) const;
 
     int _family;
+    CReplicatedAdd::Arguments _arguments;
 };
 
 } // namespace qel::host

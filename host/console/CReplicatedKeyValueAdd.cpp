@@ -70,7 +70,7 @@ std::optional<int32_t> CReplicatedKeyValueAdd::write(
     const std::optional<CPrstLastChanges::Change>& kept) {
     return CReplicatedAdd::write(request.db, CPrstKeyValue::keyValuesTable().c_str(),
                                  statementName(), taken, made, kept,
-                                 "CReplicatedKeyValueAdd::write");
+                                 "CReplicatedKeyValueAdd::write", _arguments);
 }
 
 CReplicatedRows CReplicatedKeyValueAdd::rows(const Request& request) {

@@ -1,6 +1,7 @@
 // host/console/CReplicatedKeyValueAdd.h
 #pragma once
 #include "host/console/CIReplicatedWrite.h"
+#include "host/console/CReplicatedAdd.h"
 #include "host/console/CReplicatedRows.h"
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     static CReplicatedRows rows(const Request& request);
     /// The "domains" text of a new key/value: Administrators and Observers.
     static const std::string& defaultDomains();
+
+private:
+    CReplicatedAdd::Arguments _arguments;
 };
 
 } // namespace qel::host

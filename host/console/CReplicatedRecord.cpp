@@ -5,7 +5,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CQuotedText.h"
 
-#include <set>
+#include <utility>
 
 namespace qel::host {
 
@@ -18,18 +18,21 @@ CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
     const size_t end = text.find('\n');
     const size_t start = text.rfind("sync_", 0) == 0 ? 5 : 0;
     record._recordClass = text.substr(start, end == std::string::npos ? end : end - start);
-    // What a refusal quotes of the record; a record whose lines end otherwise than in line
+    // A refusal quotes the record's class; a record whose lines end otherwise than in line
     // feeds is one long class name, passwords and all.
-    const std::string quoted = record.quotedClass();
     const auto refuse = [&](const CMessage& reason) {
         QEL_THROW_STATIC(CException, "CReplicatedRecord::parse",
-                         CMessage("Cannot apply a record of class %1.") << quoted, reason);
+                         CMessage("Cannot apply a record of class %1.") << record.quotedClass(),
+                         reason);
     };
     CStringMap keys(false);
     if (end != std::string::npos)
         keys.parse(text.substr(end + 1));
     // The keys that say one thing of the change: a second one would contradict the first.
-    std::set<std::string> once;
+    bool operation = false;
+    bool server = false;
+    bool time = false;
+    bool query = false;
     for (auto pair = keys.begin(); pair != keys.end();) {
         const std::string& key = pair->first;
         const std::string& value = pair->second;
@@ -50,19 +53,29 @@ CReplicatedRecord CReplicatedRecord::parse(const std::string& text) {
                                     : CMessage("The value of %1 holds %2.")
                                           << CQuotedText::quoted(key) << unwritable);
         }
-        const bool single = key == "_event_operation" || key == "_event_server" ||
-                            key == "_event_time" || key == "query";
-        if (single && !once.insert(key).second)
+        bool* seen = key == "_event_operation" ? &operation
+                     : key == "_event_server"  ? &server
+                     : key == "_event_time"    ? &time
+                     : key == "query"          ? &query
+                                               : nullptr;
+        if (seen != nullptr && std::exchange(*seen, true))
             refuse(CMessage("The key %1 comes twice.") << CQuotedText::quoted(key));
         if (key == "_event_operation") {
             record._operation = value;
         } else if (key == "_event_server") {
             record._server = keys.strictLong(key);
         } else if (key == "_event_time") {
-            CTimeT time(0);
-            if (!time.parseDateUTC(value))
-                refuse(CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
-            record._time = time;
+            // The records of a log mostly share their second: the last time read is kept.
+            thread_local std::string lastText;
+            thread_local CTimeT lastTime(0);
+            if (lastText.empty() || value != lastText) {
+                CTimeT made(0);
+                if (!made.parseDateUTC(value))
+                    refuse(CMessage("Invalid event time %1.") << CQuotedText::quoted(value));
+                lastText = value;
+                lastTime = made;
+            }
+            record._time = lastTime;
         } else if (key == "oid" || key == "_overwrite") {
             // Object ids are this server's own: the object keeps its own here. Domains are
             // named ("domains", "domains+", "domains-") and set as the object's text sets them.

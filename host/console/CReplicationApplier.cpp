@@ -331,6 +331,9 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& text)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class %1.") << record.quotedClass(),
                          CMessage("The record's query does not name the object."));
+    // What names the object, read once: the object keys, the hold and the kept change use it.
+    change.queryText = change.query.string();
+    change.changeQuery = CPrstLastChanges::queryText(change.query, change.queryKind);
     return change;
 }
 
@@ -380,7 +383,13 @@ int CReplicationApplier::_eventFamily(const Change& change) {
 }
 
 std::string CReplicationApplier::_objectKey(const Change& change, int family) {
-    return std::to_string(family) + "\n" + change.recordClass + "\n" + change.query.string();
+    std::string key = std::to_string(family);
+    key.reserve(key.size() + change.recordClass.size() + change.queryText.size() + 2);
+    key += '\n';
+    key += change.recordClass;
+    key += '\n';
+    key += change.queryText;
+    return key;
 }
 
 bool CReplicationApplier::supersedes(const CTimeT& storedTime, int32_t storedServer,
@@ -449,7 +458,7 @@ void CReplicationApplier::_hold(const Change& change) {
     // whichever session applies them.
     const std::string key = std::to_string(reinterpret_cast<uintptr_t>(_controller)) + "\n" +
                             std::to_string(_eventFamily(change)) + "\n" + change.recordClass +
-                            "\n" + change.query.string();
+                            "\n" + change.queryText;
     CMasterController* controller = _controller;
     const CReplicationObjectLocks::Result held = CReplicationObjectLocks::instance().hold(
         key, this, kHoldWait, _sessionName,
@@ -540,7 +549,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     if (_older(change, found.object.get(), db))
         return;
     const CPrstLastChanges kept(db);
-    const std::string queryText = _changeQuery(change);
+    const std::string& queryText = _changeQuery(change);
     const int32_t server = change.server >= 0 ? change.server : _ownServer();
     const int family = _eventFamily(change);
     const std::string object = _objectKey(change, change.family);
@@ -643,8 +652,8 @@ CReplicationPublisher::Published CReplicationApplier::_toPublish(const Change& c
             CReplicationPublisher::queryText(spec), _eventFamily(change), time};
 }
 
-std::string CReplicationApplier::_changeQuery(const Change& change) {
-    return CPrstLastChanges::queryText(change.query, change.queryKind);
+const std::string& CReplicationApplier::_changeQuery(const Change& change) {
+    return change.changeQuery;
 }
 
 } // namespace qel::host

@@ -148,6 +148,9 @@ private:
         int queryKind = 0;
         CStringMap query{false};
         CStringMap object{false};
+        /// The query's text, and the query as a kept change names it (_changeQuery).
+        std::string queryText;
+        std::string changeQuery;
     };
 
     /// Throws when the record is malformed or of a class that is not kept.
@@ -203,7 +206,7 @@ private:
     /// Logs at warning level that the open transaction was rolled back, for the reason.
     void _logRollback(const CMessage& reason);
     /// How a kept change names the change's object (CPrstLastChanges).
-    static std::string _changeQuery(const Change& change);
+    static const std::string& _changeQuery(const Change& change);
 
     CMasterController* _controller;
     std::string _sessionName = "(unnamed)";

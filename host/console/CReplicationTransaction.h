@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 
@@ -74,8 +74,8 @@ private:
     size_t _bytes = 0;
     /// 0 before the first generic record.
     int _genericFamily = 0;
-    std::map<std::string, Made> _keptChanges;
-    std::map<std::string, int32_t> _appliedServers;
+    std::unordered_map<std::string, Made> _keptChanges;
+    std::unordered_map<std::string, int32_t> _appliedServers;
 };
 
 } // namespace qel::host

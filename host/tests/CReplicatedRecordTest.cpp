@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 using qel::host::CReplicatedRecord;
@@ -78,6 +79,47 @@ TEST(CReplicatedRecord, RefusesWhatItCannotReadOrWhatContradictsItself) {
         SCOPED_TRACE(c.text);
         expectFailure([&] { CReplicatedRecord::parse(c.text); },
                       "Cannot apply a record of class 'keyvalue'.", c.reason);
+    }
+}
+
+TEST(CReplicatedRecord, ReadsEachRecordsOwnEventTimeWhateverTheRecordBeforeIt) {
+    // Read in turn, as an applier's records come: the same time again, another, one that is no
+    // time, and the first again; each against the calendar's own conversion.
+    const auto utc = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm fields{};
+        fields.tm_year = year - 1900;
+        fields.tm_mon = month - 1;
+        fields.tm_mday = day;
+        fields.tm_hour = hour;
+        fields.tm_min = minute;
+        fields.tm_sec = second;
+        return static_cast<int64_t>(timegm(&fields));
+    };
+    struct Case {
+        std::string time;
+        int64_t seconds; // -1: refused
+    };
+    const Case cases[] = {
+        {"Fri Jan 02 03:04:05 2026", utc(2026, 1, 2, 3, 4, 5)},
+        {"Fri Jan 02 03:04:05 2026", utc(2026, 1, 2, 3, 4, 5)},
+        {"Fri Jan 02 03:04:06 2026", utc(2026, 1, 2, 3, 4, 6)},
+        {"Fri Jam 02 03:04:05 2026", -1},
+        {"Fri Jam 02 03:04:05 2026", -1},
+        {"Sat Feb 28 23:59:59 2026", utc(2026, 2, 28, 23, 59, 59)},
+        {"Fri Jan 02 03:04:05 2026", utc(2026, 1, 2, 3, 4, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        const std::string text = "sync_keyvalue\n_event_operation=add\n_event_time=" + c.time + "\n";
+        if (c.seconds < 0) {
+            expectFailure([&] { CReplicatedRecord::parse(text); },
+                          "Cannot apply a record of class 'keyvalue'.",
+                          "Invalid event time '" + c.time + "'.");
+            continue;
+        }
+        const CReplicatedRecord record = CReplicatedRecord::parse(text);
+        ASSERT_TRUE(record.time());
+        EXPECT_EQ(record.time()->value(), c.seconds);
     }
 }
 
