@@ -352,18 +352,20 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
     // The store a change reaches: the message, or a relay layer where the packet has one.
     const auto storeOf = [](CDHCP6Packet& packet, uint32_t which) {
         return which == 0 || packet.relayCount() == 0 ? packet.options()
-               : which == 1                          ? packet.outerRelayOptions()
-                                                     : packet.innerRelayOptions();
+               : which == 1                           ? packet.outerRelayOptions()
+                                                      : packet.innerRelayOptions();
     };
     V4Context four;
     WriteContext other;
     // Each maker draws its change's values when called.
     const std::vector<std::function<Change()>> makers = {
         [&] { // a byte string's value
-            const uint32_t tag = draw(3) == 0 ? 18 : 1 + draw(2);
+            const uint32_t tag = draw(3) == 0   ? D6O_INTERFACE_ID
+                                 : draw(2) == 0 ? D6O_CLIENTID
+                                                : D6O_SERVERID;
             const std::vector<unsigned char> value = drawBytes();
             return Change([=](WriteContext&, CDHCP6Packet& packet) {
-                COptionPtr option = found(storeOf(packet, tag == 18 ? 1 : 0), tag);
+                COptionPtr option = found(storeOf(packet, tag == D6O_INTERFACE_ID ? 1 : 0), tag);
                 if (option.isValid() && option->boundTo<qel::CHexStore>() &&
                     !option->storage<qel::CHexStore>().empty())
                     option->storage<qel::CHexStore>().front() =
@@ -373,9 +375,9 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
         [&] { // the requested options and the elapsed time
             const uint32_t count = draw(4), elapsed = draw(0x10000);
             return Change([=](WriteContext&, CDHCP6Packet& packet) {
-                if (COptionPtr oro = found(packet.options(), 6); oro.isValid())
+                if (COptionPtr oro = found(packet.options(), D6O_ORO); oro.isValid())
                     oro->storage<unsigned short>().assign(count, 23);
-                if (COptionPtr time = found(packet.options(), 8); time.isValid())
+                if (COptionPtr time = found(packet.options(), D6O_ELAPSED_TIME); time.isValid())
                     time->storage<unsigned short>().assign(1, static_cast<unsigned short>(elapsed));
             });
         },
@@ -404,7 +406,7 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
             const int64_t t1 = times[draw(std::size(times))], t2 = times[draw(std::size(times))];
             const uint32_t id = draw(0xFFFFFFFFu);
             return Change([=](WriteContext&, CDHCP6Packet& packet) {
-                COptionPtr ia = found(packet.options(), 3);
+                COptionPtr ia = found(packet.options(), D6O_IA_NA);
                 if (!ia.isValid() || ia->storage<COptionPtr>().size() < 3)
                     return;
                 std::vector<COptionPtr>& fields = ia->storage<COptionPtr>();
@@ -416,7 +418,7 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
         [&] { // IA_NA sub-options: an address added, or the field taken away
             const bool address = draw(2) == 0;
             return Change([=](WriteContext& context, CDHCP6Packet& packet) {
-                COptionPtr ia = found(packet.options(), 3);
+                COptionPtr ia = found(packet.options(), D6O_IA_NA);
                 if (!ia.isValid() || ia->storage<COptionPtr>().size() < 4)
                     return;
                 if (!address) {
@@ -424,7 +426,7 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
                     return;
                 }
                 COptionPtr options = ia->storage<COptionPtr>()[3];
-                COptionPtr added = context.create(5, options.get());
+                COptionPtr added = context.create(D6O_IAADDR, options.get());
                 options->append(added, CTagPath());
                 COptionPtr value = context.create(1, added.get());
                 value->storage<qel::CIPAddress>().push_back(qel::CIPAddress("2001:db8::10"));
@@ -441,7 +443,8 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
                     CValueTypeInserter::push_back(qel::CHexStore(value.data(), value.size(), "-"),
                                                   option);
                 } else {
-                    option = (kind == 1 ? static_cast<TestContext&>(context) : other).create(100001);
+                    option =
+                        (kind == 1 ? static_cast<TestContext&>(context) : other).create(100001);
                     CValueTypeInserter::push_back(std::string("note"), option);
                 }
                 storeOf(packet, which)->append(option, CTagPath());
@@ -479,8 +482,8 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
     const auto answerRow = [](WriteContext& context, CDHCP6Packet& packet, const char* row) {
         const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, row));
         packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
-        CValueTypeInserter::replace(static_cast<uint8_t>(7), found(packet.options(), DHCP6_MSG_TYPE),
-                                    0);
+        CValueTypeInserter::replace(static_cast<uint8_t>(7),
+                                    found(packet.options(), DHCP6_MSG_TYPE), 0);
         for (COptionPtr& relay : packet.optionStores())
             CValueTypeInserter::replace(static_cast<uint8_t>(13), found(relay, DHCP6_MSG_TYPE), 0);
         COptionPtr server = context.create(2);
@@ -507,8 +510,8 @@ TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
         for (const Change& change : changes)
             change(context, fresh);
         const std::string expected = writeOrRefusal(fresh);
-        ASSERT_EQ(got, expected) << "round " << round << ", " << row << ", "
-                                 << changes.size() << " changes";
+        ASSERT_EQ(got, expected) << "round " << round << ", " << row << ", " << changes.size()
+                                 << " changes";
         ASSERT_EQ(again, expected) << "round " << round;
     }
     // Most rounds meet a plan, of their own shape or another.
