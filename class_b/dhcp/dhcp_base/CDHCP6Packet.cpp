@@ -842,8 +842,9 @@ struct CDHCP6Packet::WritePlan {
     /// Whether the steps are a plan made and checked; the lists keep their room from one making
     /// to the next, so that a shape that cannot be planned costs no allocation.
     bool made = false;
-    /// Whether a write from `judgments` gets every filter answer the plan asks as a write of
-    /// the plan got them from there, and skips the questions (see _makePlan).
+    /// Whether a write of the plan from judgments equal to `judgments` knows each filter answer
+    /// it would ask (those the making's second write got from them), and skips the questions
+    /// (see _makePlan).
     bool judged = false;
     COptionOutputContext::Judgments judgments{};
     /// While a plan is made: the option of each step, whose definition it holds once checked.
