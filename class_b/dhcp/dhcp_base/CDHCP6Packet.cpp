@@ -842,6 +842,11 @@ struct CDHCP6Packet::WritePlan {
     /// Whether the steps are a plan made and checked; the lists keep their room from one making
     /// to the next, so that a shape that cannot be planned costs no allocation.
     bool made = false;
+    /// Whether a write of the plan from judgments equal to `judgments` knows each filter answer
+    /// it would ask (those the making's second write got from them), and skips the questions
+    /// (see _makePlan).
+    bool judged = false;
+    COptionOutputContext::Judgments judgments{};
     /// While a plan is made: the option of each step, whose definition it holds once checked.
     std::vector<const COption*> parts;
     /// Where _makePlan writes the plan to check it.
@@ -966,6 +971,7 @@ bool CDHCP6Packet::_makePlan(WritePlan& made, const unsigned char* written, uint
                              COptionOutputContext& output) {
     WritePlan* const plan = &made;
     plan->made = false;
+    plan->judged = false;
     plan->steps.clear();
     plan->held.clear();
     plan->parts.clear();
@@ -1009,10 +1015,17 @@ bool CDHCP6Packet::_makePlan(WritePlan& made, const unsigned char* written, uint
                 return false;
     }
     plan->check.assign(kMaxWireSize, 0);
-    unsigned char* end = _replay(*plan, plan->check.data(), output);
-    if (end == nullptr || static_cast<uint64_t>(end - plan->check.data()) != length ||
-        std::memcmp(plan->check.data(), written, length) != 0)
+    const auto writesAgain = [&] {
+        const unsigned char* end = _replay(*plan, plan->check.data(), output);
+        return end != nullptr && static_cast<uint64_t>(end - plan->check.data()) == length &&
+               std::memcmp(plan->check.data(), written, length) == 0;
+    };
+    if (!writesAgain())
         return false;
+    // The filter's answers are those of what it has judged: a second write from the judgments
+    // the first left, which leaves them as they were, got the answers of every write from them.
+    plan->judgments = output.judgments();
+    plan->judged = writesAgain() && output.judgments() == plan->judgments;
     for (const COption* part : plan->parts)
         plan->held.push_back(part->heldDefinition());
     plan->parts.clear();
@@ -1028,6 +1041,8 @@ bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->ma
     const size_t layers = _relays.size();
     if (layers != plan.layers)
         return nullptr;
+    // The filter's questions are skipped where their answers are known.
+    const bool judged = plan.judged && output.judgments() == plan.judgments;
     const WritePlan::Step* step = plan.steps.data();
     unsigned char* at = buffer;
     unsigned char* const limit = buffer + kMaxWireSize;
@@ -1043,12 +1058,14 @@ bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->ma
             return nullptr;
         ++step;
         // The header fields as writeRelayAsRead and writeMessageAsRead write them.
-        output.restart(&store);
         const CDHCPContext* const fieldContext = step->context;
-        if (!output.writesAll(fieldContext, static_cast<uint32_t>(kRelayLayout.tags[0]),
-                              static_cast<uint32_t>(relay ? DHCP6_PEER_ADDRESS
-                                                          : DHCP6_TRANSACTION_ID)))
-            return nullptr;
+        if (!judged) {
+            output.restart(&store);
+            if (!output.writesAll(fieldContext, static_cast<uint32_t>(kRelayLayout.tags[0]),
+                                  static_cast<uint32_t>(relay ? DHCP6_PEER_ADDRESS
+                                                              : DHCP6_TRANSACTION_ID)))
+                return nullptr;
+        }
         unsigned char* field = at;
         for (size_t k = 0; k < layout.count; ++k, ++step) {
             const COption& option = *members[layout.readAt[k]].get();
@@ -1083,14 +1100,16 @@ bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->ma
             field += layout.widths[k];
         }
         at += layout.width;
-        output.excludeBits(layout.tags[0], layout.tagBits);
         // The members, each as its own usual write gives it.
-        if (!output.writes(store.context(), store.definition().tag()))
-            return nullptr;
+        if (!judged) {
+            output.excludeBits(layout.tags[0], layout.tagBits);
+            if (!output.writes(store.context(), store.definition().tag()))
+                return nullptr;
+        }
         for (size_t i = layout.count; i < members.size(); ++i) {
             COption& member = *members[i].get();
             if (!fits(member, *step) || !underUsualParent(member, store) ||
-                !output.writesAtOnce(step->context, step->tag))
+                (!judged && !output.writesAtOnce(step->context, step->tag)))
                 return nullptr;
             switch (step->kind) {
             case PlanKind::Bytes: {
@@ -1130,7 +1149,7 @@ bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->ma
                     static_cast<const COptionFixedOffset&>(member);
                 const size_t count = step->count;
                 if (fields.size() != count ||
-                    !output.writesAll(step[1].context, step->low, step->high))
+                    (!judged && !output.writesAll(step[1].context, step->low, step->high)))
                     return nullptr;
                 const WritePlan::Step* const first = step + 1;
                 unsigned char* p = at + 4;
@@ -1141,7 +1160,7 @@ bool CDHCP6Packet::keepsWritePlan() const { return _plan != nullptr && _plan->ma
                         return nullptr;
                     if (fieldStep.kind == PlanKind::Empty) {
                         if (!field.storage<COptionPtr>().empty() ||
-                            !output.hasJudged(fieldStep.context))
+                            (!judged && !output.hasJudged(fieldStep.context)))
                             return nullptr;
                         continue;
                     }

@@ -141,6 +141,28 @@ public:
         }
         return static_cast<int32_t>(high) < _excludedLow || static_cast<int32_t>(low) > _excludedHigh;
     }
+    /// What the filter's answers rest on besides the tags left out: the server control setting
+    /// and what was judged, opened and asked of DHCP contexts. Two runs of the same questions,
+    /// each from equal judgments after restarting and leaving out the same tags, get the same
+    /// answers.
+    struct Judgments {
+        bool includeServerControl;
+        const CDHCPContext* judgedContext;
+        uint32_t leftOutLow;
+        uint64_t leftOutCount;
+        const CDHCPContext* openContext;
+        uint32_t controlShutLow;
+        uint64_t controlShutSpan;
+        const CDHCPContext* familyContext;
+        uint8_t familyValue;
+        uint32_t controlLow, controlHigh;
+        bool operator==(const Judgments&) const = default;
+    };
+    Judgments judgments() const {
+        return {_includeServerControl, _judgedContext, _leftOutLow,    _leftOutCount,
+                _openContext,          _controlShutLow, _controlShutSpan, _familyContext,
+                _familyValue,          _controlLow,    _controlHigh};
+    }
     /// Whether what the DHCP context leaves out is known, so that writes cannot throw for it.
     bool hasJudged(const CDHCPContext* context) const {
         return _includeServerControl || (context != nullptr && context == _judgedContext);

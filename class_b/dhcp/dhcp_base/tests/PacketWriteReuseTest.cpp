@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,201 @@ TEST(PacketWriteReuse, AWriteByTheLastWritesPlanGivesAFreshPacketsBytes) {
         EXPECT_EQ(writeOrRefusal(reused), again);
         EXPECT_EQ(writeOrRefusal(reused), again);
     }
+}
+
+/// The store's first member of the tag, or none.
+COptionPtr found(const COptionPtr& store, uint32_t tag) {
+    for (const COptionPtr& option : store->storage<COptionPtr>())
+        if (option->tag() == tag)
+            return option;
+    return COptionPtr();
+}
+
+// Writes of drawn shapes one after another, each from whatever plan the last left, give what a
+// fresh packet's only write of the same stores gives. Each round reads a drawn datagram (no,
+// one or two relay layers), answers it and makes a few drawn changes of the kinds a plan must
+// notice: values and lengths, members added, taken away or swapped (header fields included),
+// other DHCP contexts, own definitions, IA_NA fields and sub-options.
+TEST(PacketWriteReuse, WritesOfDrawnShapesInTurnGiveAFreshPacketsBytes) {
+    using Change = std::function<void(WriteContext&, CDHCP6Packet&)>;
+    std::mt19937 random(20270103);
+    const auto draw = [&](uint32_t n) {
+        return std::uniform_int_distribution<uint32_t>(0, n - 1)(random);
+    };
+    const auto drawBytes = [&]() {
+        static const size_t lengths[] = {0, 1, 2, 7, 14, 16, 40, 255, 256, 300, 1300};
+        std::vector<unsigned char> bytes(lengths[draw(std::size(lengths))]);
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(draw(256));
+        return bytes;
+    };
+    // The store a change reaches: the message, or a relay layer where the packet has one.
+    const auto storeOf = [](CDHCP6Packet& packet, uint32_t which) {
+        return which == 0 || packet.relayCount() == 0 ? packet.options()
+               : which == 1                           ? packet.outerRelayOptions()
+                                                      : packet.innerRelayOptions();
+    };
+    V4Context four;
+    WriteContext other;
+    // Each maker draws its change's values when called.
+    const std::vector<std::function<Change()>> makers = {
+        [&] { // a byte string's value
+            const uint32_t tag = draw(3) == 0   ? D6O_INTERFACE_ID
+                                 : draw(2) == 0 ? D6O_CLIENTID
+                                                : D6O_SERVERID;
+            const std::vector<unsigned char> value = drawBytes();
+            return Change([=](WriteContext&, CDHCP6Packet& packet) {
+                COptionPtr option = found(storeOf(packet, tag == D6O_INTERFACE_ID ? 1 : 0), tag);
+                if (option.isValid() && option->boundTo<qel::CHexStore>() &&
+                    !option->storage<qel::CHexStore>().empty())
+                    option->storage<qel::CHexStore>().front() =
+                        qel::CHexStore(value.data(), value.size(), "-");
+            });
+        },
+        [&] { // the requested options and the elapsed time
+            const uint32_t count = draw(4), elapsed = draw(0x10000);
+            return Change([=](WriteContext&, CDHCP6Packet& packet) {
+                if (COptionPtr oro = found(packet.options(), D6O_ORO); oro.isValid())
+                    oro->storage<unsigned short>().assign(count, 23);
+                if (COptionPtr time = found(packet.options(), D6O_ELAPSED_TIME); time.isValid())
+                    time->storage<unsigned short>().assign(1, static_cast<unsigned short>(elapsed));
+            });
+        },
+        [&] { // header values
+            const uint32_t id = draw(3) == 0 ? 0x1000000 + draw(16) : draw(0x1000000);
+            const uint8_t hops = static_cast<uint8_t>(draw(256));
+            const uint32_t which = 1 + draw(2);
+            const bool four = draw(4) == 0;
+            const std::string peer = four ? "192.0.2." + std::to_string(draw(256))
+                                          : "2001:db8::" + std::to_string(draw(10000));
+            return Change([=](WriteContext&, CDHCP6Packet& packet) {
+                if (COptionPtr field = found(packet.options(), DHCP6_TRANSACTION_ID);
+                    field.isValid())
+                    CValueTypeInserter::replace(id, field, 0);
+                if (packet.relayCount() == 0)
+                    return;
+                COptionPtr relay = storeOf(packet, which);
+                if (COptionPtr field = found(relay, DHCP6_HOP_COUNT); field.isValid())
+                    CValueTypeInserter::replace(hops, field, 0);
+                if (COptionPtr field = found(relay, DHCP6_PEER_ADDRESS); field.isValid())
+                    field->storage<qel::CIPAddress>().assign(1, qel::CIPAddress(peer.c_str()));
+            });
+        },
+        [&] { // IA_NA times and its id
+            static const int64_t times[] = {0, 3600, -1, -2, 0xFFFFFFFFll, int64_t{1} << 32};
+            const int64_t t1 = times[draw(std::size(times))], t2 = times[draw(std::size(times))];
+            const uint32_t id = draw(0xFFFFFFFFu);
+            return Change([=](WriteContext&, CDHCP6Packet& packet) {
+                COptionPtr ia = found(packet.options(), D6O_IA_NA);
+                if (!ia.isValid() || ia->storage<COptionPtr>().size() < 3)
+                    return;
+                std::vector<COptionPtr>& fields = ia->storage<COptionPtr>();
+                fields[0]->storage<unsigned int>().assign(1, id);
+                fields[1]->storage<qel::CTimeT>().assign(1, qel::CTimeT(t1));
+                fields[2]->storage<qel::CTimeT>().assign(1, qel::CTimeT(t2));
+            });
+        },
+        [&] { // IA_NA sub-options: an address added, or the field taken away
+            const bool address = draw(2) == 0;
+            return Change([=](WriteContext& context, CDHCP6Packet& packet) {
+                COptionPtr ia = found(packet.options(), D6O_IA_NA);
+                if (!ia.isValid() || ia->storage<COptionPtr>().size() < 4)
+                    return;
+                if (!address) {
+                    ia->storage<COptionPtr>().pop_back();
+                    return;
+                }
+                COptionPtr options = ia->storage<COptionPtr>()[3];
+                COptionPtr added = context.create(D6O_IAADDR, options.get());
+                options->append(added, CTagPath());
+                COptionPtr value = context.create(1, added.get());
+                value->storage<qel::CIPAddress>().push_back(qel::CIPAddress("2001:db8::10"));
+                added->append(value, CTagPath());
+            });
+        },
+        [&] { // an option more: a byte string, a server control option, another context's
+            const uint32_t kind = draw(3), which = draw(2);
+            const std::vector<unsigned char> value = drawBytes();
+            return Change([=, &other](WriteContext& context, CDHCP6Packet& packet) {
+                COptionPtr option;
+                if (kind == 0) {
+                    option = context.create(37);
+                    CValueTypeInserter::push_back(qel::CHexStore(value.data(), value.size(), "-"),
+                                                  option);
+                } else {
+                    option =
+                        (kind == 1 ? static_cast<TestContext&>(context) : other).create(100001);
+                    CValueTypeInserter::push_back(std::string("note"), option);
+                }
+                storeOf(packet, which)->append(option, CTagPath());
+            });
+        },
+        [&] { // a member taken away, or two swapped
+            const uint32_t which = draw(2), first = draw(8), second = draw(8);
+            const bool swap = draw(2) == 0;
+            return Change([=](WriteContext&, CDHCP6Packet& packet) {
+                std::vector<COptionPtr>& members = storeOf(packet, which)->storage<COptionPtr>();
+                if (members.empty())
+                    return;
+                if (!swap)
+                    members.erase(members.begin() + first % members.size());
+                else
+                    std::swap(members[first % members.size()], members[second % members.size()]);
+            });
+        },
+        [&] { // a member of a DHCPv4 context, or of its own definition
+            const uint32_t which = draw(2), at = draw(8);
+            const bool context = draw(2) == 0;
+            return Change([=, &four](WriteContext&, CDHCP6Packet& packet) {
+                std::vector<COptionPtr>& members = storeOf(packet, which)->storage<COptionPtr>();
+                if (members.empty())
+                    return;
+                COptionPtr option = members[at % members.size()];
+                if (context)
+                    option->setContext(&four);
+                else
+                    option->attributes().setName(option->attributes().name());
+            });
+        },
+    };
+    const char* const rows[] = {"relay-forward", "relay-forward twice", "solicit"};
+    const auto answerRow = [](WriteContext& context, CDHCP6Packet& packet, const char* row) {
+        const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, row));
+        packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
+        CValueTypeInserter::replace(static_cast<uint8_t>(7),
+                                    found(packet.options(), DHCP6_MSG_TYPE), 0);
+        for (COptionPtr& relay : packet.optionStores())
+            CValueTypeInserter::replace(static_cast<uint8_t>(13), found(relay, DHCP6_MSG_TYPE), 0);
+        COptionPtr server = context.create(2);
+        CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa-bb-cc-dd-ee"), server);
+        packet.options()->append(server, CTagPath());
+    };
+    WriteContext context;
+    // One name, which refusals quote.
+    CDHCP6Packet reused(&context, "written");
+    size_t byPlan = 0;
+    for (int round = 0; round < 600; ++round) {
+        const char* const row = rows[draw(8) == 0 ? 1 + draw(2) : 0];
+        std::vector<Change> changes;
+        for (uint32_t n = draw(4); n-- > 0;)
+            changes.push_back(makers[draw(static_cast<uint32_t>(makers.size()))]());
+        answerRow(context, reused, row);
+        for (const Change& change : changes)
+            change(context, reused);
+        byPlan += reused.keepsWritePlan() ? 1 : 0;
+        const std::string got = writeOrRefusal(reused);
+        const std::string again = writeOrRefusal(reused);
+        CDHCP6Packet fresh(&context, "written");
+        answerRow(context, fresh, row);
+        for (const Change& change : changes)
+            change(context, fresh);
+        const std::string expected = writeOrRefusal(fresh);
+        ASSERT_EQ(got, expected) << "round " << round << ", " << row << ", " << changes.size()
+                                 << " changes";
+        ASSERT_EQ(again, expected) << "round " << round;
+    }
+    // Most rounds meet a plan, of their own shape or another.
+    EXPECT_GT(byPlan, 150u);
 }
 
 TEST(PacketWriteReuse, ScapyReadsAWriteByThePlanOfAnotherValuesWrite) {
