@@ -255,6 +255,18 @@ void makePeers(HostSetup& a, HostSetup& b) {
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
 }
 
+void makeKnownPeers(HostSetup& a, HostSetup& b) {
+    ASSERT_NO_FATAL_FAILURE(makePeers(a, b));
+    // A peer whose log folder the host holds is one it has sent its changes to before.
+    for (const auto& [h, peer] : {std::pair<HostSetup*, const char*>{&a, "b"}, {&b, "a"}})
+        for (const std::string& folder : {h->folder.file("storage/sync"),
+                                          h->folder.file("storage/sync/" + std::string(peer))}) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms::owner_all);
+            ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        }
+}
+
 std::string difference(const Lines& a, const Lines& b) {
     const std::set<std::string> onA(a.begin(), a.end());
     const std::set<std::string> onB(b.begin(), b.end());

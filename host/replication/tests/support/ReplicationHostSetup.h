@@ -121,6 +121,10 @@ void withRecords(const std::vector<HostSetup*>& hosts, const std::vector<std::st
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
 
+/// makePeers, and each host holds its peer's log folder, as after an earlier run: neither owes
+/// the other the first full copy, whose ticks a fresh pair's first changes wait behind.
+void makeKnownPeers(HostSetup& a, HostSetup& b);
+
 /// The rows only one host holds, each marked with that host.
 std::string difference(const Lines& a, const Lines& b);
 /// The rows of every user table of both hosts' databases, under the table's name, with the
