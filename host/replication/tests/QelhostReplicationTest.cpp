@@ -30,6 +30,7 @@ using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
 using qel::host::test::makeKnownPeers;
+using qel::host::test::makePeers;
 using qel::host::test::PeerClient;
 using qel::host::test::reached;
 using qel::host::test::record;
@@ -188,7 +189,8 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makeKnownPeers(a, b);
+    // A fresh pair: the first copies run while the changes are made.
+    makePeers(a, b);
     // Every table the test changes, in one text per host.
     const auto state = [](HostSetup& h) {
         return tableState(
@@ -244,7 +246,8 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makeKnownPeers(a, b);
+    // A fresh pair: the first copies run while the changes are made.
+    makePeers(a, b);
     // Every table the test changes, in one text per host: the rows, then how many of each.
     const auto state = [](HostSetup& h) {
         return tableState(
