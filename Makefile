@@ -39,9 +39,9 @@ test: build
 # they hold is still not taken for a leak.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The two-host tests start two or three hosts of many threads each, several times slower under
-# the sanitizer: each counts as three of the jobs (SANITIZED_PROCESSORS in
-# host/replication/CMakeLists.txt), so that they run beside the other labels' tests within one
-# budget, at most a third of it, and the build's time factor covers their waits.
+# the sanitizer: each test that runs hosts counts as three of the jobs (SANITIZED_PROCESSORS and
+# SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
+# within one budget, at most a third of it, and the build's time factor covers their waits.
 # test-asan-units and test-asan-hosts run one part alone.
 test-asan: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600

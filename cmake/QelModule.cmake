@@ -105,7 +105,7 @@ endfunction()
 # One GoogleTest executable per module, labelled with the module's name.
 # qel_tests(<label> [<sources...>] [LIBS <libraries...>] [DEFINITIONS <definitions...>]
 #           [DEPENDS <targets built first...>] [FIREBIRD] [PLUGINS]
-#           [SANITIZED_PROCESSORS <n>])
+#           [SANITIZED_PROCESSORS <n> [SANITIZED_TESTS <regex>]])
 # Sources are relative to the current folder. FIREBIRD wires the program to the host's
 # Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
 # folder may add to the tests that a helper such as qel_plugin declared. Every test program links
@@ -116,11 +116,12 @@ endfunction()
 # too, and one process holds one copy of the framework's state. So do the tests of what is no
 # framework module. The programs are made at the end of the top-level folder, once the framework
 # library and every named target exist. In the AddressSanitizer tree each test of a program with
-# SANITIZED_PROCESSORS counts as <n> of ctest's parallel jobs (tests that run hosts of many
-# threads) and may take 900 s.
+# SANITIZED_PROCESSORS may take 900 s, and counts as <n> of ctest's parallel jobs (tests that run
+# hosts of many threads); with SANITIZED_TESTS only the tests whose names match the expression
+# count so, and the program's other tests as one job each.
 function(qel_tests label)
-  cmake_parse_arguments(T "FIREBIRD;PLUGINS" "SANITIZED_PROCESSORS" "LIBS;DEFINITIONS;DEPENDS"
-    ${ARGN})
+  cmake_parse_arguments(T "FIREBIRD;PLUGINS" "SANITIZED_PROCESSORS;SANITIZED_TESTS"
+    "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   get_property(labels GLOBAL PROPERTY QEL_SUITE_LABELS)
   if(NOT label IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LABELS ${label})
@@ -137,7 +138,11 @@ function(qel_tests label)
   if(T_FIREBIRD OR T_PLUGINS)
     set_property(GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label} ON)
   endif()
-  if(T_SANITIZED_PROCESSORS AND QEL_SANITIZE)
+  if(T_SANITIZED_PROCESSORS AND QEL_SANITIZE AND T_SANITIZED_TESTS)
+    set_property(GLOBAL PROPERTY QEL_SUITE_PROPERTIES_${label} TIMEOUT 900)
+    set_property(GLOBAL PROPERTY QEL_SUITE_WEIGHTS_${label}
+      ${T_SANITIZED_PROCESSORS} ${T_SANITIZED_TESTS})
+  elseif(T_SANITIZED_PROCESSORS AND QEL_SANITIZE)
     set_property(GLOBAL PROPERTY QEL_SUITE_PROPERTIES_${label}
       PROCESSORS ${T_SANITIZED_PROCESSORS} TIMEOUT 900)
   endif()
@@ -173,6 +178,26 @@ endfunction()
 # Gives the test targets under <dir> their options.
 function(qel_test_line_tables dir)
   qel_each_target(${dir} _qel_test_line_table)
+endfunction()
+
+# The jobs that each of the label's tests named by its SANITIZED_TESTS counts as: a file ctest
+# reads after the tests that gtest_discover_tests found, whose names it lists in
+# <program>_TESTS.
+function(_qel_test_weights label)
+  get_property(weights GLOBAL PROPERTY QEL_SUITE_WEIGHTS_${label})
+  if(NOT weights)
+    return()
+  endif()
+  list(GET weights 0 processors)
+  list(GET weights 1 names)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${label}_tests_weights.cmake)
+  file(WRITE ${file} "foreach(t IN LISTS ${label}_tests_TESTS)
+  if(t MATCHES [=[${names}]=])
+    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${processors})
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # Test executables are made once the framework library exists.
@@ -218,6 +243,7 @@ function(qel_finish_tests)
       PROPERTIES LABELS ${label} ${properties}
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    _qel_test_weights(${label})
   endforeach()
   # Read after the discovered tests: the long ones' costs and the locks some tests share.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES

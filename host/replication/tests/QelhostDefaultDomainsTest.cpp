@@ -23,7 +23,7 @@ using qel::host::test::danglingMemberships;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
-using qel::host::test::makePeers;
+using qel::host::test::makeKnownPeers;
 using qel::host::test::PeerClient;
 using qel::host::test::reached;
 using qel::host::test::serves;
@@ -109,7 +109,7 @@ TEST(QelhostDefaultDomains, NoDeletionFormLeavesAMembershipOfAMissingDomain) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     // B's own change reaches B as B made it, and A as B's log carries it.
     const qel::CTimeT madeOnB(qel::CTimeT::now().value() - 5);
     const Form forms[] = {
@@ -169,7 +169,7 @@ TEST(QelhostDefaultDomains, ARefusedRecordTakenOutOfItsLogBringsThePairBackInLin
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const char* const processed = "has processed file";
     const std::string log = a.folder.file("storage/sync/b") + "/900000000000-transactions.log";
     const std::string refused = "sync_domain\n_event_operation=del\n_event_server=1\n_event_time=" +

@@ -15,7 +15,7 @@ using qel::host::test::change;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
-using qel::host::test::makePeers;
+using qel::host::test::makeKnownPeers;
 using qel::host::test::reached;
 using qel::host::test::startBoth;
 
@@ -36,7 +36,7 @@ TEST(QelhostDomains, MembershipsSetOnOneHostReachThePeerByName) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const std::string kv = "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n";
     const std::string keyValue = "class=c\nkey=k\nvalue=v\n";
     const std::string binding = "query=131\nquery.IPADDR=10.1.2.20\n";

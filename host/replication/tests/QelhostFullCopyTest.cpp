@@ -25,6 +25,7 @@ using qel::host::test::HostSetup;
 using qel::host::test::keyValueCommands;
 using qel::host::test::Lines;
 using qel::host::test::peerRow;
+using qel::host::test::withRecords;
 
 namespace fs = std::filesystem;
 
@@ -139,18 +140,7 @@ struct Pair {
     template <class KIND>
     Pair(KIND, int count, const std::string& moreC = "")
         : a(1, "127.0.0.2", "sync.interval=1\n"), c(3, "127.0.0.4", "sync.interval=1\n" + moreC) {
-        for (HostSetup* h : {&a, &c}) {
-            HostProcess once(h->args(true));
-            EXPECT_EQ(once.wait(), 0) << once.output();
-        }
-        {
-            HostProcess hostA(a.args());
-            EXPECT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-                << hostA.output();
-            a.send(KIND::first());
-            hostA.signal(SIGTERM);
-            EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        }
+        withRecords({&a, &c}, KIND::first());
         const std::string out = a.isql(KIND::copies(count));
         EXPECT_EQ(a.rows(std::string("COUNT(*) FROM ") + KIND::table), Lines{std::to_string(count)})
             << out;

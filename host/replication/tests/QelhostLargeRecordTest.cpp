@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using qel::host::test::firstRuns;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
@@ -37,10 +38,7 @@ TEST(QelhostLargeRecord, ARecordOverThePeersCommandLimitIsLoggedAndTheNextOnesAr
         "sync.interval=1\nrconsole.replication.max_bytes=" + std::to_string(kLimit) + "\n";
     HostSetup a(1, "127.0.0.2", more);
     HostSetup c(3, "127.0.0.4", more);
-    for (HostSetup* h : {&a, &c}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
+    ASSERT_TRUE(firstRuns({&a, &c}));
     // The large one is applied on A alone, outside a transaction, as an operator's file does,
     // while A's limit is higher: a records file takes no record above it.
     const std::string limitKey = "rconsole.replication.max_bytes=";

@@ -22,7 +22,7 @@ using qel::host::test::consoleSession;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
-using qel::host::test::makePeers;
+using qel::host::test::makeKnownPeers;
 using qel::host::test::PeerClient;
 using qel::host::test::reached;
 using qel::host::test::startBoth;
@@ -49,7 +49,7 @@ TEST(QelhostObjectHolds, AStalledSessionsHoldIsLoggedAndEndsWithinItsBound) {
     HostSetup b(2, "127.0.0.3",
                 "sync.interval=1\nrconsole.idle_time_out=" + std::to_string(kIdle) + "\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const char* const processed = "has processed file";
     const std::string told = "(info) host: Console session user 'stalled' from ";
     const std::string object =
@@ -106,7 +106,7 @@ TEST(QelhostObjectHolds, TransactionsTakingTwoObjectsInOppositeOrdersBothEndAppl
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const char* const processed = "has processed file";
     {
         std::unique_ptr<HostProcess> hostA, hostB;

@@ -19,6 +19,7 @@
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
+using qel::host::test::makeKnownPeers;
 using qel::host::test::makePeers;
 using qel::host::test::reached;
 using qel::host::test::record;
@@ -49,7 +50,7 @@ std::string target(const HostSetup& h) {
 TEST(QelhostPeerReturn, ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsConsole) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     std::unique_ptr<HostProcess> hostA, hostB;
     ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
     size_t before = hostA->linesHolding(kProcessed);
@@ -92,7 +93,7 @@ TEST(QelhostPeerReturn, ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsC
 TEST(QelhostPeerReturn, AChangeLeavesWithinTwoSecondsOfItsCommitWhenThePeerIsUp) {
     HostSetup a(1, "127.0.0.2", "", true);
     HostSetup b(2, "127.0.0.3", "", true);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     std::unique_ptr<HostProcess> hostA, hostB;
     ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
     for (int i = 0; i < 3; ++i) {

@@ -29,6 +29,7 @@ using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
+using qel::host::test::makeKnownPeers;
 using qel::host::test::makePeers;
 using qel::host::test::PeerClient;
 using qel::host::test::reached;
@@ -188,6 +189,7 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
+    // A fresh pair: the first copies run while the changes are made.
     makePeers(a, b);
     // Every table the test changes, in one text per host.
     const auto state = [](HostSetup& h) {
@@ -244,6 +246,7 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
+    // A fresh pair: the first copies run while the changes are made.
     makePeers(a, b);
     // Every table the test changes, in one text per host: the rows, then how many of each.
     const auto state = [](HostSetup& h) {
@@ -511,7 +514,7 @@ TEST(QelhostReplication, ChangesMadeInOneSecondOnBothHostsEndWithTheLowerServers
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const std::string at = "_event_time=" + qel::CTimeT::now().dateUTC() + "\n";
     {
         auto hostA = started(a);
@@ -535,7 +538,7 @@ TEST(QelhostReplication, AHostWhoseClockIsBehindStampsItsChangeAfterTheStoredOne
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     {
         auto hostA = started(a);
         auto hostB = startedWithClockOffset(b, -30);
@@ -569,7 +572,7 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     ASSERT_NO_FATAL_FAILURE(changeWhileThePeerIsDown(
         a, b, a, record("modify", "y", "class=c\nkey=y\nvalue=changed-on-a\n", 1)));
     ASSERT_EQ(keyValues(a), Lines{"y|changed-on-a"});
@@ -630,7 +633,7 @@ TEST(QelhostReplication, ADeletionOfWhatTheHostDoesNotHaveLeavesThePeersChange) 
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     const auto ownChange = [](const std::string& operation, const std::string& fields) {
         return "sync_keyvalue\n_event_operation=" + operation +
                "\nquery=134\nquery.KCLASS=c\nquery.KKEY=x\nquery.SUBCLASS=\n" + fields;
@@ -679,7 +682,7 @@ TEST(QelhostReplication, APlugInsDeletionHoldsAgainstAnOlderChangeThatArrivesAft
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     a.addPlugin("deleter.so", QEL_DELETER_PLUGIN);
-    makePeers(a, b);
+    makeKnownPeers(a, b);
     ASSERT_NO_FATAL_FAILURE(changeWhileThePeerIsDown(
         a, b, b, record("modify", "y", "class=c\nkey=y\nvalue=changed-on-b\n", 2)));
     ASSERT_EQ(keyValues(b), Lines{"y|changed-on-b"});

@@ -21,6 +21,7 @@ using qel::host::test::Lines;
 using qel::host::test::PeerClient;
 using qel::host::test::peerRow;
 using qel::host::test::record;
+using qel::host::test::withRecords;
 
 namespace fs = std::filesystem;
 
@@ -57,20 +58,9 @@ TEST(QelhostResyncLimit, AClassOverThePeersTransactionLimitArrivesWholeInSeveral
     HostSetup c(3, "127.0.0.4",
                 "sync.interval=1\nrconsole.replication.max_records=" + limit + "\n");
     ASSERT_NE(a.consolePort, 0);
-    for (HostSetup* h : {&a, &c}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
-    {
-        HostProcess hostA(a.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
-        commands.push_back("end_transaction");
-        a.send(commands);
-        hostA.signal(SIGTERM);
-        ASSERT_EQ(hostA.wait(), 0) << hostA.output();
-    }
+    std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
+    commands.push_back("end_transaction");
+    ASSERT_NO_FATAL_FAILURE(withRecords({&a, &c}, commands));
     ASSERT_EQ(a.rows("COUNT(*) FROM qel_keyvalues"), Lines{std::to_string(kKeyValues)});
     // C becomes A's peer while C is down, so that the copy waits in A's "resync" folder.
     EXPECT_EQ(a.isql(peerRow(c, "c")), "");

@@ -23,6 +23,7 @@ using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
 using qel::host::test::peerRow;
 using qel::host::test::record;
+using qel::host::test::withRecords;
 
 namespace fs = std::filesystem;
 
@@ -74,33 +75,22 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup c(3, "127.0.0.4", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    for (HostSetup* h : {&a, &c}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
-    // The source's records, made through its console.
-    {
-        HostProcess hostA(a.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        // In transactions of 20, each applied well within the console's time-outs.
-        std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
-        commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
-                                  "description=d\nname=dee\n"));
-        // A device account in a domain of its own: its access list travels with it.
-        commands.push_back(change("domain", "add", 9, "query=130\nquery.NAME=Lab\n", "name=Lab\n"));
-        commands.push_back(change("account", "add", 9,
-                                  "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n",
-                                  "acl=Lab\nclass=device4\ndescription=c\nname=cable-7\n"));
-        commands.push_back(change("policy", "add", 9, "query=130\nquery.NAME=gold\n",
-                                  "description=p\nname=gold\n"));
-        commands.push_back(change("rule", "add", 9, "query=136\nquery.CONDITION=[mac]\n",
-                                  "condition=[mac]\npri=1\n"));
-        commands.push_back("end_transaction");
-        a.send(commands);
-        hostA.signal(SIGTERM);
-        ASSERT_EQ(hostA.wait(), 0) << hostA.output();
-    }
+    // The source's records, made through its console, in transactions of 20, each applied well
+    // within the console's time-outs.
+    std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
+    commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
+                              "description=d\nname=dee\n"));
+    // A device account in a domain of its own: its access list travels with it.
+    commands.push_back(change("domain", "add", 9, "query=130\nquery.NAME=Lab\n", "name=Lab\n"));
+    commands.push_back(change("account", "add", 9,
+                              "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n",
+                              "acl=Lab\nclass=device4\ndescription=c\nname=cable-7\n"));
+    commands.push_back(change("policy", "add", 9, "query=130\nquery.NAME=gold\n",
+                              "description=p\nname=gold\n"));
+    commands.push_back(change("rule", "add", 9, "query=136\nquery.CONDITION=[mac]\n",
+                              "condition=[mac]\npri=1\n"));
+    commands.push_back("end_transaction");
+    ASSERT_NO_FATAL_FAILURE(withRecords({&a, &c}, commands));
     std::map<std::string, size_t> counts;
     for (const auto& [recordClass, table] : kTables) {
         const Lines rows = a.rows("COUNT(*) FROM " + table);
@@ -198,20 +188,9 @@ TEST(QelhostResync, AFailedCopyStartsAgainByItselfAndThePeerEndsEqual) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
     HostSetup c(3, "127.0.0.4", "sync.interval=1\n");
     a.useServer(server.hostname(), FbServerProcess::kUser, server.password());
-    for (HostSetup* h : {&a, &c}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
-    {
-        HostProcess hostA(a.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        std::vector<std::string> commands = keyValueCommands(30, 9);
-        commands.push_back("end_transaction");
-        a.send(commands);
-        hostA.signal(SIGTERM);
-        ASSERT_EQ(hostA.wait(), 0) << hostA.output();
-    }
+    std::vector<std::string> commands = keyValueCommands(30, 9);
+    commands.push_back("end_transaction");
+    ASSERT_NO_FATAL_FAILURE(withRecords({&a, &c}, commands));
     const std::string link = "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF "
                              "%1 100000 WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);";
     const auto moved = [&](const char* sign) {

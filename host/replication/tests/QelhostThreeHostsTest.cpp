@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using qel::host::test::firstRuns;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
@@ -38,10 +39,7 @@ TEST(QelhostThreeHosts, EachChangeReachesEveryHostWithoutAStaleWarning) {
     HostSetup c(3, "127.0.0.4", "sync.interval=1\n", true);
     HostSetup* const hosts[] = {&a, &b, &c};
     const char* const folders[] = {"a", "b", "c"};
-    for (HostSetup* h : hosts) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
+    ASSERT_TRUE(firstRuns({&a, &b, &c}));
     for (int i = 0; i < 3; ++i)
         for (int j = 0, key = 900001; j < 3; ++j)
             if (j != i) {

@@ -219,10 +219,33 @@ std::string consoleReply(PeerClient& peer, const std::string& command) {
                                                                       : "nak: " + peer.message();
 }
 
+bool firstRuns(const std::vector<HostSetup*>& hosts) {
+    std::vector<std::unique_ptr<HostProcess>> runs;
+    for (const HostSetup* h : hosts)
+        runs.push_back(std::make_unique<HostProcess>(h->args(true)));
+    bool ran = true;
+    for (const std::unique_ptr<HostProcess>& once : runs) {
+        const int status = once->wait();
+        EXPECT_EQ(status, 0) << once->output();
+        ran = ran && status == 0;
+    }
+    return ran;
+}
+
+void withRecords(const std::vector<HostSetup*>& hosts, const std::vector<std::string>& commands) {
+    ASSERT_FALSE(hosts.empty());
+    ASSERT_TRUE(firstRuns(hosts));
+    HostSetup& source = *hosts.front();
+    HostProcess host(source.args());
+    ASSERT_NO_FATAL_FAILURE(serves(host));
+    ASSERT_NO_FATAL_FAILURE(source.send(commands));
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+}
+
 void makePeers(HostSetup& a, HostSetup& b) {
+    ASSERT_TRUE(firstRuns({&a, &b}));
     for (HostSetup* h : {&a, &b}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
         EXPECT_EQ(h->rows("DOMAIN_ID FROM qel_domain_name_id GROUP BY DOMAIN_ID "
                           "HAVING COUNT(*) > 1"),
                   Lines{});
@@ -230,6 +253,18 @@ void makePeers(HostSetup& a, HostSetup& b) {
     }
     EXPECT_EQ(a.isql(peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
+}
+
+void makeKnownPeers(HostSetup& a, HostSetup& b) {
+    ASSERT_NO_FATAL_FAILURE(makePeers(a, b));
+    // A peer whose log folder the host holds is one it has sent its changes to before.
+    for (const auto& [h, peer] : {std::pair<HostSetup*, const char*>{&a, "b"}, {&b, "a"}})
+        for (const std::string& folder : {h->folder.file("storage/sync"),
+                                          h->folder.file("storage/sync/" + std::string(peer))}) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms::owner_all);
+            ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        }
 }
 
 std::string difference(const Lines& a, const Lines& b) {

@@ -108,9 +108,22 @@ std::unique_ptr<PeerClient> consoleSession(const HostSetup& h, const std::string
 /// The session's answer to the command: "ack", or "nak: " and the message.
 std::string consoleReply(PeerClient& peer, const std::string& command);
 
+/// Makes each host's database with a first run, the hosts side by side; false, and a failure,
+/// when one does not end with status 0.
+bool firstRuns(const std::vector<HostSetup*>& hosts);
+/// Makes each host's database with a first run, then runs the first host, the source, alone
+/// until it serves, sends its console the commands (its records) and stops it: hosts that a
+/// test then makes peers of a source that holds records. A fatal failure when a host does not
+/// run or stop cleanly.
+void withRecords(const std::vector<HostSetup*>& hosts, const std::vector<std::string>& commands);
+
 /// Makes each database with a first run, then names each host the other's peer. Both
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
+
+/// makePeers, and each host holds its peer's log folder, as after an earlier run: neither owes
+/// the other the first full copy, whose ticks a fresh pair's first changes wait behind.
+void makeKnownPeers(HostSetup& a, HostSetup& b);
 
 /// The rows only one host holds, each marked with that host.
 std::string difference(const Lines& a, const Lines& b);
