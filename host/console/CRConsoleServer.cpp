@@ -412,7 +412,12 @@ void CRConsoleServer::_wakeThread() {
 }
 
 void CRConsoleServer::stop() {
-    _stopping = true;
+    {
+        // Under the lock, so that a pause that begins now sees it.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _pauseEnd.notify_all();
     if (_thread.joinable()) {
         (void)::write(_wake[1], "w", 1);
         _thread.join();
@@ -477,10 +482,20 @@ void CRConsoleServer::_run() {
             timeout = static_cast<int>(
                 std::chrono::ceil<std::chrono::milliseconds>(resume - now).count());
         if (::poll(waits.data(), static_cast<nfds_t>(waits.size()), timeout) < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            break;
+            // Short of memory for the wait: the console waits again, and stays.
+            if (error != ENOMEM)
+                break;
+            Clock::time_point until;
+            _pause(_pollFailures, until,
+                   "The console cannot wait for connections and pauses between attempts.", error);
+            std::unique_lock<std::mutex> lock(_mutex);
+            _pauseEnd.wait_until(lock, until, [this] { return _stopping.load(); });
+            continue;
         }
+        _pollFailures.succeeded();
         if (waits[0].revents != 0) {
             char drained[16];
             (void)::read(_wake[0], drained, sizeof drained);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -40,7 +41,8 @@ namespace qel::host {
 /// the console. Each failed login is logged with its source and user; a source that fails
 /// kMaxFailedLogins times within kFailureWindow seconds is refused for kBlockedTime seconds.
 /// Accepts and query reads that keep failing (descriptors or memory short) leave their sockets
-/// unwatched for a pause (CFailurePause), with one line logged for the run.
+/// unwatched for a pause (CFailurePause), and a wait short of memory is tried again after one,
+/// with one line logged for each run.
 /// A command that holds a NUL byte is refused. The mutex guards the sessions, the handler and
 /// the failure table.
 class CRConsoleServer {
@@ -208,8 +210,11 @@ private:
     int _wake[2] = {-1, -1};
     uint16_t _port = 0;
     std::atomic<bool> _stopping{false};
-    // The thread's alone: failures in a row of accepts and of query reads, and until when
-    // their sockets are left unwatched.
+    /// Ends the thread's pause after failed waits when the server stops.
+    std::condition_variable _pauseEnd;
+    // The thread's alone: failures in a row of waits, accepts and query reads, and until when
+    // the sockets of the last two are left unwatched.
+    CFailurePause _pollFailures;
     CFailurePause _acceptFailures;
     CFailurePause _queryFailures;
     std::chrono::steady_clock::time_point _acceptPaused{};

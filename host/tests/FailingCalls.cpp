@@ -2,6 +2,7 @@
 #include "host/tests/FailingCalls.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@ ssize_t __real_recvmsg(int fd, msghdr* message, int flags);
 ssize_t __real_recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* address,
                         socklen_t* length);
 int __real_accept4(int fd, sockaddr* address, socklen_t* length, int flags);
+int __real_poll(pollfd* fds, nfds_t count, int timeout);
+int __wrap_poll(pollfd* fds, nfds_t count, int timeout);
 ssize_t __wrap_recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* address,
                         socklen_t* length);
 ssize_t __wrap_recvmsg(int fd, msghdr* message, int flags);
@@ -47,11 +50,18 @@ uint16_t localPort(int fd) {
     return 0;
 }
 
-/// Whether this call fails; errno is set when it does.
-bool fails(FailingCalls::Call call, int fd) {
+/// Whether this call on the sockets fails; errno is set when it does.
+bool fails(FailingCalls::Call call, const int* fds, size_t count, size_t stride) {
     Armed& armed = gArmed[call];
     const uint16_t port = armed.port.load();
-    if (port == 0 || localPort(fd) != port)
+    if (port == 0)
+        return false;
+    bool bound = false;
+    for (size_t i = 0; i < count && !bound; ++i) {
+        const int fd = *reinterpret_cast<const int*>(reinterpret_cast<const char*>(fds) + i * stride);
+        bound = fd >= 0 && localPort(fd) == port;
+    }
+    if (!bound)
         return false;
     int64_t left = armed.left.load();
     do {
@@ -65,6 +75,10 @@ bool fails(FailingCalls::Call call, int fd) {
     gFailed.notify_all();
     errno = armed.error.load();
     return true;
+}
+
+bool fails(FailingCalls::Call call, int fd) {
+    return fails(call, &fd, 1, sizeof fd);
 }
 
 } // namespace
@@ -112,4 +126,10 @@ int __wrap_accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
     if (qel::host::test::fails(FailingCalls::Accept4, fd))
         return -1;
     return __real_accept4(fd, address, length, flags);
+}
+
+int __wrap_poll(pollfd* fds, nfds_t count, int timeout) {
+    if (count > 0 && qel::host::test::fails(FailingCalls::Poll, &fds[0].fd, count, sizeof *fds))
+        return -1;
+    return __real_poll(fds, count, timeout);
 }

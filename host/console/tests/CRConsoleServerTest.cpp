@@ -304,11 +304,14 @@ const FailingCase kFailing[] = {
      "(warning) The console cannot read its port queries and pauses between attempts."},
 };
 
+// Waits short of memory, set off by a port query.
+const FailingCase kWaits{"wait", FailingCalls::Poll, ENOMEM, ""};
+
 class CRConsoleServerFailing : public CRConsoleServerLoopback {
 protected:
     void TearDown() override {
-        for (const auto& c : kFailing)
-            FailingCalls::disarm(c.call);
+        for (int call = 0; call < FailingCalls::Calls; ++call)
+            FailingCalls::disarm(static_cast<FailingCalls::Call>(call));
     }
     /// Arms the call to fail on its socket and sets it off: a connection or a port query,
     /// whose descriptor is returned.
@@ -318,6 +321,10 @@ protected:
             return rawConnection(console.port());
         }
         FailingCalls::arm(c.call, query.port(), c.error);
+        return sendQuery();
+    }
+    /// A socket that has sent the port query.
+    int sendQuery() const {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -325,6 +332,17 @@ protected:
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::sendto(fd, "config_port", 11, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         return fd;
+    }
+    /// Stopping ends the pause that the persistent failures of the call led to.
+    void stopsPromptly(const FailingCase& c) {
+        startServer();
+        const int fd = failFrom(c);
+        // By the eighteenth the pauses are at their longest, a second.
+        ASSERT_TRUE(FailingCalls::waitFailed(c.call, 18, std::chrono::seconds(30)));
+        const auto start = std::chrono::steady_clock::now();
+        server.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        ::close(fd);
     }
     /// Whether what set the failures off gets its answer (a login block, the port).
     static bool answered(const FailingCase& c, int fd) {
@@ -367,15 +385,32 @@ TEST_F(CRConsoleServerFailing, AcceptsAndQueriesThatKeepFailingArePausedAndLogge
     EXPECT_EQ(client.sendCommand("ping"), 0);
 }
 
-TEST_F(CRConsoleServerFailing, StopsPromptlyWhileItsAcceptsPause) {
+TEST_F(CRConsoleServerFailing, AWaitShortOfMemoryIsTriedAgainAfterPauses) {
+    // The server's thread stays when its wait fails: the query after twelve failed waits is
+    // answered, and the run was logged once.
+    CRecordingLogger log;
+    server.setLogger(&log);
     startServer();
-    const int fd = failFrom(kFailing[0]);
-    // By the eighteenth the pauses are at their longest, a second.
-    ASSERT_TRUE(FailingCalls::waitFailed(FailingCalls::Accept4, 18, std::chrono::seconds(30)));
-    const auto start = std::chrono::steady_clock::now();
-    server.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    ::close(fd);
+    FailingCalls::arm(FailingCalls::Poll, query.port(), ENOMEM, 12);
+    // The first query wakes a wait that began before the failures were armed.
+    const int first = sendQuery();
+    EXPECT_TRUE(answered(kWaits, first));
+    ASSERT_TRUE(FailingCalls::waitFailed(FailingCalls::Poll, 12, std::chrono::seconds(30)));
+    const int second = sendQuery();
+    EXPECT_TRUE(answered(kWaits, second));
+    EXPECT_EQ(log.lines("host"),
+              std::vector<std::string>{"(warning) The console cannot wait for connections and "
+                                       "pauses between attempts."});
+    ::close(second);
+    ::close(first);
+}
+
+TEST_F(CRConsoleServerFailing, StopsPromptlyWhilePausedAfterFailedAccepts) {
+    stopsPromptly(kFailing[0]);
+}
+
+TEST_F(CRConsoleServerFailing, StopsPromptlyWhilePausedAfterFailedWaits) {
+    stopsPromptly(kWaits);
 }
 
 TEST_F(CRConsoleServerLoopback, StoppedServerClosesTheSession) {
