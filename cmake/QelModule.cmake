@@ -105,8 +105,9 @@ endfunction()
 # One GoogleTest executable per module, labelled with the module's name.
 # qel_tests(<label> [<sources...>] [LIBS <libraries...>] [DEFINITIONS <definitions...>]
 #           [DEPENDS <targets built first...>] [FIREBIRD] [PLUGINS]
-#           [SANITIZED_PROCESSORS <n> [SANITIZED_TESTS <regex>]])
-# Sources are relative to the current folder. FIREBIRD wires the program to the host's
+#           [SANITIZED_PROCESSORS <n> [SANITIZED_TESTS <regex>]] [LINK_OPTIONS <options...>])
+# Sources are relative to the current folder. LINK_OPTIONS go to the program's link. FIREBIRD
+# wires the program to the host's
 # Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
 # folder may add to the tests that a helper such as qel_plugin declared. Every test program links
 # the shared test support (qel_test_support). A framework module's tests link the module alone
@@ -121,7 +122,7 @@ endfunction()
 # count so, and the program's other tests as one job each.
 function(qel_tests label)
   cmake_parse_arguments(T "FIREBIRD;PLUGINS" "SANITIZED_PROCESSORS;SANITIZED_TESTS"
-    "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+    "LIBS;DEFINITIONS;DEPENDS;LINK_OPTIONS" ${ARGN})
   get_property(labels GLOBAL PROPERTY QEL_SUITE_LABELS)
   if(NOT label IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LABELS ${label})
@@ -132,6 +133,7 @@ function(qel_tests label)
   set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LIBS_${label} ${T_LIBS})
   set_property(GLOBAL APPEND PROPERTY QEL_SUITE_DEFINITIONS_${label} ${T_DEFINITIONS})
   set_property(GLOBAL APPEND PROPERTY QEL_SUITE_DEPENDS_${label} ${T_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY QEL_SUITE_LINK_OPTIONS_${label} ${T_LINK_OPTIONS})
   if(T_FIREBIRD)
     set_property(GLOBAL PROPERTY QEL_SUITE_FIREBIRD_${label} ON)
   endif()
@@ -209,6 +211,7 @@ function(qel_finish_tests)
     get_property(libs GLOBAL PROPERTY QEL_SUITE_LIBS_${label})
     get_property(definitions GLOBAL PROPERTY QEL_SUITE_DEFINITIONS_${label})
     get_property(depends GLOBAL PROPERTY QEL_SUITE_DEPENDS_${label})
+    get_property(link_options GLOBAL PROPERTY QEL_SUITE_LINK_OPTIONS_${label})
     get_property(firebird GLOBAL PROPERTY QEL_SUITE_FIREBIRD_${label})
     get_property(plugins GLOBAL PROPERTY QEL_SUITE_PLUGINS_${label})
     get_property(properties GLOBAL PROPERTY QEL_SUITE_PROPERTIES_${label})
@@ -235,6 +238,9 @@ function(qel_finish_tests)
     endif()
     if(depends)
       add_dependencies(${label}_tests ${depends})
+    endif()
+    if(link_options)
+      target_link_options(${label}_tests PRIVATE ${link_options})
     endif()
     if(firebird)
       qel_firebird_test_program(${label}_tests)

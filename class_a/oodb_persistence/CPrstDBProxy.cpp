@@ -14,6 +14,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
+#include "class_a/oodb_persistence/CPrstNoRecordException.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/standard/CNumberConversion.h"
 
@@ -154,6 +155,14 @@ CDBClonePtr& CPrstDBProxy::create(CDBClonePtr& record, int32_t key, int32_t mode
     // Two are asked for so that a duplicate key shows.
     CDBRecordBatch batch;
     _selectKey(key, mode, 2, batch, "CPrstDBProxy::create");
+    if (batch.empty()) {
+        // A type of its own, so that callers that may find none tell it by its type.
+        CPrstNoRecordException none(_table, key);
+        fillException(none, QEL_SITE, typeName<decltype(this)>(), "CPrstDBProxy::create",
+                      CMessage(kNoInstance), 0, CException::Error, this);
+        none.setReason(CMessage(kMatches) << 0u << _table << key);
+        throw none;
+    }
     if (batch.size() != 1)
         QEL_THROW(CDBException<14>, "CPrstDBProxy::create", CMessage(kNoInstance),
                   CMessage(kMatches) << static_cast<uint32_t>(batch.size()) << _table << key);
@@ -183,15 +192,12 @@ void CPrstDBProxy::_selectKey(int32_t key, int32_t mode, int32_t count, CDBRecor
 }
 
 bool CPrstDBProxy::foundNone(CException& e) {
-    static const std::string none = "Database inconsistency with 0 matches for <";
-    return e.message().format() == kNoInstance && e.reason().format() == kMatches &&
-           e.reason().text().starts_with(none);
+    return dynamic_cast<const CPrstNoRecordException*>(&e) != nullptr;
 }
 
 bool CPrstDBProxy::foundNone(CException& e, const std::string& table, int32_t key) {
-    CMessage missing(kMatches);
-    missing << 0u << table << key;
-    return e.message().format() == kNoInstance && e.reason().text() == missing.text();
+    const auto* none = dynamic_cast<const CPrstNoRecordException*>(&e);
+    return none != nullptr && none->table() == table && none->key() == key;
 }
 
 bool CPrstDBProxy::select(int32_t levels, const std::string& where, const CPrstSelectArgs& args,

@@ -62,13 +62,14 @@ public:
     CDBClonePtr newRecord(bool transient);
     /// A new record of the table with those of the class levels below it, into the batch.
     bool createTraverse(int32_t levels, bool transient, CDBRecordBatch& batch);
-    /// The stored record of the key into `record`; none or several throw.
+    /// The stored record of the key into `record`; none throws CPrstNoRecordException, several
+    /// a CDBException<14>, both "Cannot create persistent object instance.".
     CDBClonePtr& create(CDBClonePtr& record, int32_t key, int32_t mode);
     /// Whether the database holds a record of the key now, asked of the database itself (not
     /// of the rows read ahead); a refusal throws as create does.
     bool isStored(int32_t key, int32_t mode);
-    /// Whether the failure is create's finding no record of its key: of any table and key,
-    /// or of the table and key given.
+    /// Whether the failure is create's finding no record of its key (a CPrstNoRecordException):
+    /// of any table and key, or of the table and key given.
     static bool foundNone(CException& e);
     static bool foundNone(CException& e, const std::string& table, int32_t key);
     /// With levels, records with their class levels; with a where text, a plain select;

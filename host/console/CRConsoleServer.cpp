@@ -412,7 +412,12 @@ void CRConsoleServer::_wakeThread() {
 }
 
 void CRConsoleServer::stop() {
-    _stopping = true;
+    {
+        // Under the lock, so that a pause that begins now sees it.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _pauseEnd.notify_all();
     if (_thread.joinable()) {
         (void)::write(_wake[1], "w", 1);
         _thread.join();
@@ -458,17 +463,39 @@ void CRConsoleServer::_run() {
     std::vector<pollfd> waits;
     while (!_stopping) {
         waits.assign(1, pollfd{_wake[0], POLLIN, 0});
+        const Clock::time_point now = Clock::now();
+        const bool queries = now >= _queryPaused, accepts = now >= _acceptPaused;
+        Clock::time_point resume = Clock::time_point::max();
+        if (!queries)
+            resume = _queryPaused;
+        if (!accepts)
+            resume = std::min(resume, _acceptPaused);
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            waits.push_back({_queryHandle, POLLIN, 0});
-            for (const int fd : _listenHandles)
-                waits.push_back({fd, POLLIN, 0});
+            waits.push_back({queries ? _queryHandle : -1, POLLIN, 0});
+            if (accepts)
+                for (const int fd : _listenHandles)
+                    waits.push_back({fd, POLLIN, 0});
         }
-        if (::poll(waits.data(), static_cast<nfds_t>(waits.size()), -1) < 0) {
-            if (errno == EINTR)
+        int timeout = -1;
+        if (resume != Clock::time_point::max())
+            timeout = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(resume - now).count());
+        if (::poll(waits.data(), static_cast<nfds_t>(waits.size()), timeout) < 0) {
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            break;
+            // Short of memory for the wait: the console waits again, and stays.
+            if (error != ENOMEM)
+                break;
+            Clock::time_point until;
+            _pause(_pollFailures, until,
+                   "The console cannot wait for connections and pauses between attempts.", error);
+            std::unique_lock<std::mutex> lock(_mutex);
+            _pauseEnd.wait_until(lock, until, [this] { return _stopping.load(); });
+            continue;
         }
+        _pollFailures.succeeded();
         if (waits[0].revents != 0) {
             char drained[16];
             (void)::read(_wake[0], drained, sizeof drained);
@@ -485,13 +512,29 @@ void CRConsoleServer::_run() {
     }
 }
 
+void CRConsoleServer::_pause(CFailurePause& failures, Clock::time_point& until, const char* text,
+                             int error) {
+    bool log = false;
+    const std::chrono::milliseconds pause = failures.failed(log);
+    if (log)
+        _log(CException::Warning, CMessage(text), error);
+    until = Clock::now() + pause;
+}
+
 void CRConsoleServer::_acceptOne(int listenHandle) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd =
         ::accept4(listenHandle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // These leave the connection waiting, and the next accept fails at once again.
+        const int error = errno;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+            _pause(_acceptFailures, _acceptPaused,
+                   "The console cannot accept connections and pauses between attempts.", error);
         return;
+    }
+    _acceptFailures.succeeded();
     // Each reply leaves at once, not held back until the client acknowledged the one before.
     const int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
@@ -539,6 +582,15 @@ void CRConsoleServer::_answerQuery() {
     socklen_t length = sizeof sender;
     const ssize_t count = ::recvfrom(_queryHandle, buffer, sizeof buffer, MSG_DONTWAIT,
                                      reinterpret_cast<sockaddr*>(&sender), &length);
+    if (count < 0) {
+        const int error = errno;
+        if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)
+            _pause(_queryFailures, _queryPaused,
+                   "The console cannot read its port queries and pauses between attempts.",
+                   error);
+        return;
+    }
+    _queryFailures.succeeded();
     if (count != static_cast<ssize_t>(sizeof kQuery - 1) ||
         std::memcmp(buffer, kQuery, sizeof kQuery - 1) != 0)
         return;
@@ -654,9 +706,9 @@ void CRConsoleServer::_loginFailed(const Session& session, const std::string& us
                  << session.source << kBlockedTime << kMaxFailedLogins);
 }
 
-void CRConsoleServer::_log(int level, const CMessage& message) {
+void CRConsoleServer::_log(int level, const CMessage& message, int code) {
     if (CILogger* logger = _logger.load())
-        logger->log(level, message, 0);
+        logger->log(level, message, code);
 }
 
 void CRConsoleServer::_serve(Session& session) {

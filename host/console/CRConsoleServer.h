@@ -2,12 +2,14 @@
 #pragma once
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CEndpoint.h"
+#include "host/CFailurePause.h"
 #include "host/console/CConsoleReply.h"
 #include "host/console/CIConsoleCommandHandler.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,6 +40,9 @@ namespace qel::host {
 /// in all, and a new one drops the oldest beyond them, so that idle connections cannot lock
 /// the console. Each failed login is logged with its source and user; a source that fails
 /// kMaxFailedLogins times within kFailureWindow seconds is refused for kBlockedTime seconds.
+/// Accepts and query reads that keep failing (descriptors or memory short) leave their sockets
+/// unwatched for a pause (CFailurePause), and a wait short of memory is tried again after one,
+/// with one line logged for each run.
 /// A command that holds a NUL byte is refused. The mutex guards the sessions, the handler and
 /// the failure table.
 class CRConsoleServer {
@@ -162,7 +167,10 @@ private:
     /// Pushes out the oldest connections that are not logged in beyond the limits, for one
     /// more from the source; with the mutex held.
     void _makeRoomFor(const std::string& source);
-    void _log(int level, const CMessage& message);
+    void _log(int level, const CMessage& message, int code = 0);
+    /// After a failed accept or query read: when the next may be tried, logged as the text says.
+    void _pause(CFailurePause& failures, std::chrono::steady_clock::time_point& until,
+                const char* text, int error);
     Reply _replyFor(const std::string& user, const std::string& command);
     HandlerPtr _currentHandler() const;
     static std::string _replyText(const Reply& reply);
@@ -202,6 +210,15 @@ private:
     int _wake[2] = {-1, -1};
     uint16_t _port = 0;
     std::atomic<bool> _stopping{false};
+    /// Ends the thread's pause after failed waits when the server stops.
+    std::condition_variable _pauseEnd;
+    // The thread's alone: failures in a row of waits, accepts and query reads, and until when
+    // the sockets of the last two are left unwatched.
+    CFailurePause _pollFailures;
+    CFailurePause _acceptFailures;
+    CFailurePause _queryFailures;
+    std::chrono::steady_clock::time_point _acceptPaused{};
+    std::chrono::steady_clock::time_point _queryPaused{};
     std::thread _thread;
     std::list<std::unique_ptr<Session>> _sessions;
 };

@@ -80,6 +80,7 @@ public:
                 const CIPAddress& local, std::string& answer, CEndpoint& destination);
 
     int32_t family() const { return _family; }
+    CMasterController& controller() const { return _controller; }
     const Counts& counts() const { return _counts; }
     /// Datagrams handled so far.
     uint64_t processed() const { return _processed.load(); }

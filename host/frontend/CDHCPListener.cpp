@@ -1,6 +1,7 @@
 // host/frontend/CDHCPListener.cpp
 #include "host/frontend/CDHCPListener.h"
 
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "host/frontend/CDHCPEngine.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,7 +75,12 @@ void CDHCPListener::setThreadHooks(std::function<void()> started, std::function<
 }
 
 void CDHCPListener::close() {
-    _stopping = true;
+    {
+        // Under the lock, so that a pause that begins now sees it.
+        std::lock_guard<std::mutex> lock(_pauseLock);
+        _stopping = true;
+    }
+    _pauseEnd.notify_all();
     // A read waiting on the socket returns once its receiving side is shut down (the call
     // reports an unconnected socket, but wakes the reader all the same).
     if (_socket >= 0)
@@ -103,10 +110,13 @@ void CDHCPListener::_run() {
         const ssize_t count = ::recvmsg(_socket, &message, 0);
         if (count < 0) {
             // A socket gone or a call the kernel refuses would refuse every read again.
-            if (errno == EBADF || errno == ENOTSOCK || errno == EFAULT || errno == EINVAL)
+            const int error = errno;
+            if (error == EBADF || error == ENOTSOCK || error == EFAULT || error == EINVAL ||
+                !_pauseAfterFailure(error))
                 return;
             continue;
         }
+        _failures.succeeded();
         // What a shut-down socket reads; an empty datagram reads the same, and names a sender.
         if (_stopping)
             return;
@@ -143,6 +153,23 @@ void CDHCPListener::_run() {
         }
         ::sendmsg(_socket, &message, MSG_NOSIGNAL);
     }
+}
+
+bool CDHCPListener::_pauseAfterFailure(int error) {
+    if (error == EINTR)
+        return !_stopping;
+    bool log = false;
+    const std::chrono::milliseconds pause = _failures.failed(log);
+    if (log)
+        CControllerReport::log(&_engine.controller(), CException::Warning,
+                               CMessage("The DHCP listener on %1 cannot read its datagrams and "
+                                        "pauses between attempts.")
+                                   << _endpoint.string(),
+                               error);
+    if (pause.count() == 0)
+        return !_stopping;
+    std::unique_lock<std::mutex> lock(_pauseLock);
+    return !_pauseEnd.wait_for(lock, pause, [this] { return _stopping.load(); });
 }
 
 } // namespace qel::host

@@ -1,9 +1,12 @@
 // host/frontend/CDHCPListener.h
 #pragma once
 #include "class_a/standard/CEndpoint.h"
+#include "host/CFailurePause.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace qel::host {
@@ -11,7 +14,9 @@ namespace qel::host {
 class CDHCPEngine;
 
 /// One UDP socket of the DHCP front end and the thread that reads it: every datagram goes to
-/// the engine, and the engine's answer, when it has one, back to the sender.
+/// the engine, and the engine's answer, when it has one, back to the sender. Reads that keep
+/// failing (the kernel short of memory) are retried after pauses (CFailurePause), with one
+/// line logged for the run; close() ends a pause.
 class CDHCPListener {
 public:
     /// The engine is not owned and must outlive the listener's thread.
@@ -34,11 +39,17 @@ public:
 
 private:
     void _run();
+    /// After a failed read: pauses when the failures in a row call for it; false when the
+    /// listener is closing.
+    bool _pauseAfterFailure(int error);
 
     CDHCPEngine& _engine;
     CEndpoint _endpoint;
     int _socket = -1;
     std::atomic<bool> _stopping{false};
+    std::mutex _pauseLock;
+    std::condition_variable _pauseEnd;
+    CFailurePause _failures; // the thread's alone
     std::function<void()> _started;
     std::function<void()> _ending;
     std::thread _thread;

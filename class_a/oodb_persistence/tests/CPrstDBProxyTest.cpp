@@ -7,6 +7,7 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb_persistence/CPrstDefDBProxy.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstNoRecordException.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
@@ -158,6 +159,37 @@ TEST_F(CPrstDBProxyTest, CreateWantsExactlyOneRecordOfTheKey) {
         "Cannot create a clone from an existing database record.",
         "Unable to find record with primary key 11 in table 'prst_top'.");
     EXPECT_EQ(record, found) << "failures leave the record alone";
+}
+
+TEST_F(CPrstDBProxyTest, NoRecordOfTheKeyIsToldByItsTypeNotByItsText) {
+    // None of the key throws a type of its own (still a kind 14, with the same texts), which
+    // foundNone knows with its table and key; several, or any other failure with the same
+    // texts, is not "none".
+    CDBClonePtr record;
+    auto none = expectFailure<CPrstNoRecordException>(
+        [&] { proxy->create(record, 10, kPrstDBMode); },
+        "Cannot create persistent object instance.",
+        "Database inconsistency with 0 matches for <prst_top,10>.");
+    EXPECT_EQ(none.method(), "CPrstDBProxy::create");
+    EXPECT_EQ(none.table(), "prst_top");
+    EXPECT_EQ(none.key(), 10);
+    EXPECT_TRUE(CPrstDBProxy::foundNone(none));
+    EXPECT_TRUE(CPrstDBProxy::foundNone(none, "prst_top", 10));
+    EXPECT_FALSE(CPrstDBProxy::foundNone(none, "prst_top", 11));
+    EXPECT_FALSE(CPrstDBProxy::foundNone(none, "prst_other", 10));
+    std::unique_ptr<CException> copy(none.clone());
+    EXPECT_TRUE(CPrstDBProxy::foundNone(*copy, "prst_top", 10)) << "a copy keeps its type";
+    EXPECT_NE(dynamic_cast<CDBException<14>*>(copy.get()), nullptr);
+
+    facade->batches.push_back(batchOf({testRecord(topTable(), 9), testRecord(topTable(), 9)}));
+    auto several = expectFailure<CDBException<14>>(
+        [&] { proxy->create(record, 9, kPrstDBMode); }, "Cannot create persistent object instance.",
+        "Database inconsistency with 2 matches for <prst_top,9>.");
+    EXPECT_FALSE(CPrstDBProxy::foundNone(several));
+    CDBException<14> sameTexts(none);
+    EXPECT_EQ(sameTexts.reason().text(), none.reason().text());
+    EXPECT_FALSE(CPrstDBProxy::foundNone(sameTexts));
+    EXPECT_FALSE(CPrstDBProxy::foundNone(sameTexts, "prst_top", 10));
 }
 
 TEST_F(CPrstDBProxyTest, AStatementThatFailedToOpenIsRefusedForGoodWithoutAskingAgain) {

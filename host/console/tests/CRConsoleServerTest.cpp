@@ -12,6 +12,7 @@
 #include "host/console/CUnsupportedCommandHandler.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/tests/CRecordingLogger.h"
+#include "host/tests/FailingCalls.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ using qel::host::CHostController;
 using qel::host::CRecordingLogger;
 using qel::host::CRConsoleServer;
 using qel::host::test::eventually;
+using qel::host::test::FailingCalls;
 using qel::host::test::freePort;
 using qel::host::test::PeerClient;
 using qel::host::test::closedByServer;
@@ -286,6 +288,129 @@ TEST_F(CRConsoleServerLoopback, DroppedConnectionIsReconnectedWhenAllowed) {
     EXPECT_EQ(client.message(), "second");
     EXPECT_EQ(handler->commands(), (std::vector<std::string>{"replicate", "replicate"}));
     EXPECT_EQ(server.acceptedLogins(), 2);
+}
+
+/// Accepts and port queries that keep failing at once, and what sets each off.
+struct FailingCase {
+    const char* name;
+    FailingCalls::Call call;
+    int error;
+    const char* line;
+};
+const FailingCase kFailing[] = {
+    {"accept", FailingCalls::Accept4, EMFILE,
+     "(warning) The console cannot accept connections and pauses between attempts."},
+    {"query", FailingCalls::Recvfrom, ENOMEM,
+     "(warning) The console cannot read its port queries and pauses between attempts."},
+};
+
+// Waits short of memory, set off by a port query.
+const FailingCase kWaits{"wait", FailingCalls::Poll, ENOMEM, ""};
+
+class CRConsoleServerFailing : public CRConsoleServerLoopback {
+protected:
+    void TearDown() override {
+        for (int call = 0; call < FailingCalls::Calls; ++call)
+            FailingCalls::disarm(static_cast<FailingCalls::Call>(call));
+    }
+    /// Arms the call to fail on its socket and sets it off: a connection or a port query,
+    /// whose descriptor is returned.
+    int failFrom(const FailingCase& c) {
+        if (c.call == FailingCalls::Accept4) {
+            FailingCalls::arm(c.call, console.port(), c.error);
+            return rawConnection(console.port());
+        }
+        FailingCalls::arm(c.call, query.port(), c.error);
+        return sendQuery();
+    }
+    /// A socket that has sent the port query.
+    int sendQuery() const {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(query.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd, "config_port", 11, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        return fd;
+    }
+    /// Stopping ends the pause that the persistent failures of the call led to.
+    void stopsPromptly(const FailingCase& c) {
+        startServer();
+        const int fd = failFrom(c);
+        // By the eighteenth the pauses are at their longest, a second.
+        ASSERT_TRUE(FailingCalls::waitFailed(c.call, 18, std::chrono::seconds(30)));
+        const auto start = std::chrono::steady_clock::now();
+        server.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        ::close(fd);
+    }
+    /// Whether what set the failures off gets its answer (a login block, the port).
+    static bool answered(const FailingCase& c, int fd) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            return false;
+        char block[CRConsoleServer::kLoginBlockSize];
+        const ssize_t got = ::recv(fd, block, sizeof block, MSG_WAITALL);
+        return c.call == FailingCalls::Accept4 ? got == static_cast<ssize_t>(sizeof block)
+                                               : got > 0;
+    }
+};
+
+TEST_F(CRConsoleServerFailing, AcceptsAndQueriesThatKeepFailingArePausedAndLoggedOnce) {
+    // Calls that fail at once every time do not spin the server's thread: after the first
+    // few it leaves the socket unwatched for a pause (2 ms, doubling), logs the run once, and
+    // takes what waited when the calls work again.
+    CRecordingLogger log;
+    server.setLogger(&log);
+    startServer();
+    for (const auto& c : kFailing) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const auto start = std::chrono::steady_clock::now();
+        const int fd = failFrom(c);
+        // Eight at once, then pauses of 2 + 4 + ... + 128 ms before the sixteenth.
+        ASSERT_TRUE(FailingCalls::waitFailed(c.call, 16, std::chrono::seconds(30)));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(254));
+        EXPECT_LE(FailingCalls::failed(c.call), 17u);
+        EXPECT_EQ(log.lines("host"), std::vector<std::string>{c.line});
+        const auto entries = log.entries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front().code, c.error);
+        FailingCalls::disarm(c.call);
+        EXPECT_TRUE(answered(c, fd));
+        ::close(fd);
+    }
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("ping"), 0);
+}
+
+TEST_F(CRConsoleServerFailing, AWaitShortOfMemoryIsTriedAgainAfterPauses) {
+    // The server's thread stays when its wait fails: the query after twelve failed waits is
+    // answered, and the run was logged once.
+    CRecordingLogger log;
+    server.setLogger(&log);
+    startServer();
+    FailingCalls::arm(FailingCalls::Poll, query.port(), ENOMEM, 12);
+    // The first query wakes a wait that began before the failures were armed.
+    const int first = sendQuery();
+    EXPECT_TRUE(answered(kWaits, first));
+    ASSERT_TRUE(FailingCalls::waitFailed(FailingCalls::Poll, 12, std::chrono::seconds(30)));
+    const int second = sendQuery();
+    EXPECT_TRUE(answered(kWaits, second));
+    EXPECT_EQ(log.lines("host"),
+              std::vector<std::string>{"(warning) The console cannot wait for connections and "
+                                       "pauses between attempts."});
+    ::close(second);
+    ::close(first);
+}
+
+TEST_F(CRConsoleServerFailing, StopsPromptlyWhilePausedAfterFailedAccepts) {
+    stopsPromptly(kFailing[0]);
+}
+
+TEST_F(CRConsoleServerFailing, StopsPromptlyWhilePausedAfterFailedWaits) {
+    stopsPromptly(kWaits);
 }
 
 TEST_F(CRConsoleServerLoopback, StoppedServerClosesTheSession) {
