@@ -3,12 +3,14 @@
 // the bindings of BenchBindings.h (QEL_BENCH_BINDINGS, 10,000 here unless set), in the host's
 // long read-only read-committed transaction, each statement prepared once. `by` names the
 // statement: 0 and 1 the DHCPv4 look-ups by address and by client identifier in key order (an
-// index walk), 3 and 4 the same in no set order (the index read where it holds the value), 5
-// the look-up by address of the key alone, 6 the select of the key by key, 2
-// `SELECT 1 FROM RDB$DATABASE`, the floor of any statement. `way` says how it runs: 0 opens a
-// cursor with both messages' layouts and fetches to its end; 1 the same with the input layout
-// given at the first open only, as the host runs its statements; 2 executes it as a singleton
-// select, its row in the output message. Each case's look-up is a function of its own
+// index walk), 3 and 4 the same in no set order (the index read where it holds the value), 7
+// and 8 the same as 3 and 4 without OID, which no answer reports, 5 the look-up by address of
+// the key alone, 6 the select of the key by key, 2 `SELECT 1 FROM RDB$DATABASE`, the floor of
+// any statement. `way` says how it runs: 0 opens a cursor with both messages' layouts and
+// fetches to its end; 1 the same with the input layout given at the first open only, as the
+// host runs its statements; 2 executes it as a singleton select, its row in the output
+// message; 3 is 1 with the cursor released after its first row instead of fetched to its end
+// (what the end of rows costs). Each case's look-up is a function of its own
 // (lookUp<by, way>), so that callgrind counts them apart: QEL_BENCH_LOOKUPS sets how many
 // look-ups each case runs. Compare times within one run with --benchmark_repetitions=5
 // --benchmark_enable_random_interleaving=true.
@@ -71,7 +73,12 @@ const char* const kStatements[] = {
     "T.POOL_OID FROM dhcp_abindings4 T WHERE T.CLIENT_ID = ? AND EXISTS (SELECT 1 FROM "
     "qel_domain_id I WHERE I.SRC_PK = T.PK AND (I.DOMAIN_ID = ? AND I.SRC_TABLE = ?))",
     "SELECT PK FROM dhcp_abindings4 WHERE IPADDR = ?",
-    "SELECT PK FROM dhcp_abindings4 WHERE PK = ?"};
+    "SELECT PK FROM dhcp_abindings4 WHERE PK = ?",
+    "SELECT PK, IPADDR, RELAY, LEASE_COMMIT, LEASE_DURATION, CLIENT_ID, POOL_OID, IATYPE, IAID "
+    "FROM dhcp_abindings4 WHERE IPADDR = ?",
+    "SELECT T.PK, T.IPADDR, T.RELAY, T.LEASE_COMMIT, T.LEASE_DURATION, T.CLIENT_ID, T.POOL_OID "
+    "FROM dhcp_abindings4 T WHERE T.CLIENT_ID = ? AND EXISTS (SELECT 1 FROM qel_domain_id I "
+    "WHERE I.SRC_PK = T.PK AND (I.DOMAIN_ID = ? AND I.SRC_TABLE = ?))"};
 
 // The i-th binding's address and client identifier in their stored forms.
 std::string addressOf(int i) {
@@ -103,7 +110,7 @@ public:
         _out = _statement->getOutputMetadata(&_status);
         _inBuffer.assign(_in->getMessageLength(&_status), 0);
         _outBuffer.assign(_out->getMessageLength(&_status), 0);
-        if (which == 1 || which == 4) {
+        if (which == 1 || which == 4 || which == 8) {
             setText(2, "0_dhcp_abindings4");
             // The domain's number is zero in any integer type.
             std::memset(_inBuffer.data() + _in->getOffset(&_status, 1), 0,
@@ -131,9 +138,9 @@ public:
 
     /// Rows of the i-th binding's look-up.
     int run(int i, int way) {
-        if (_which == 0 || _which == 3 || _which == 5)
+        if (_which == 0 || _which == 3 || _which == 5 || _which == 7)
             setText(0, addressOf(i));
-        else if (_which == 1 || _which == 4)
+        else if (_which == 1 || _which == 4 || _which == 8)
             setText(0, clientOf(i));
         else if (_which == 6) {
             const int64_t key = i + 1;
@@ -152,7 +159,8 @@ public:
                                    _inBuffer.data(), layouts ? _out : nullptr, 0);
         int count = 0;
         while (rows->fetchNext(&_status, _outBuffer.data()) == Firebird::IStatus::RESULT_OK)
-            ++count;
+            if (++count == 1 && way == 3)
+                break;
         rows->release();
         return count;
     }
@@ -181,9 +189,10 @@ template <int Which, int Way>
 
 using LookUp = int (*)(Lookup&, int);
 template <int Which>
-constexpr LookUp kWays[] = {&lookUp<Which, 0>, &lookUp<Which, 1>, &lookUp<Which, 2>};
-constexpr const LookUp* kCases[] = {kWays<0>, kWays<1>, kWays<2>, kWays<3>,
-                                    kWays<4>, kWays<5>, kWays<6>};
+constexpr LookUp kWays[] = {&lookUp<Which, 0>, &lookUp<Which, 1>, &lookUp<Which, 2>,
+                            &lookUp<Which, 3>};
+constexpr const LookUp* kCases[] = {kWays<0>, kWays<1>, kWays<2>, kWays<3>, kWays<4>,
+                                    kWays<5>, kWays<6>, kWays<7>, kWays<8>};
 
 void BM_Lookup(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
@@ -201,7 +210,7 @@ void BM_Lookup(benchmark::State& state) {
         state.SkipWithError("a look-up did not find its one row");
 }
 void arguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"by", "way"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}});
+    b->ArgNames({"by", "way"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3}});
     // A set number of look-ups, for instruction counts under callgrind.
     if (const char* text = std::getenv("QEL_BENCH_LOOKUPS"); text != nullptr && std::atoi(text) > 0)
         b->Iterations(std::atoi(text));

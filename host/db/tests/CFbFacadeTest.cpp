@@ -14,10 +14,14 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "host/db/CFbClient.h"
+#include "host/db/CFbTransaction.h"
 #include "host/db/tests/FbTestSupport.h"
 #include "host/db/tests/support/CFbFacadeProbe.h"
 
+#include <firebird/Interface.h>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <algorithm>
 #include <atomic>
@@ -290,6 +294,59 @@ TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutV
     EXPECT_NE(listed.find("V                               it's -- a; \"test\" ' OR '1'='1"),
               std::string::npos)
         << listed;
+}
+
+// The transaction's number, or its oldest snapshot, that the engine tells of it.
+int64_t transactionInfo(Firebird::ITransaction* transaction, unsigned char item) {
+    Firebird::ThrowStatusWrapper status(CFbClient::instance().master()->getStatus());
+    unsigned char buffer[32] = {};
+    transaction->getInfo(&status, 1, &item, sizeof buffer, buffer);
+    status.dispose();
+    if (buffer[0] != item)
+        return -1;
+    const unsigned length = buffer[1] | buffer[2] << 8;
+    int64_t value = 0;
+    for (unsigned i = 0; i < length && i < 8; ++i)
+        value |= static_cast<int64_t>(buffer[3 + i]) << (8 * i);
+    return value;
+}
+
+// A reader's look-ups all run in the one read transaction it keeps, yet each sees every row
+// another session committed before it, changed or new; and the kept transaction holds back no
+// garbage collection: the oldest snapshot of a later transaction is past it.
+TEST_F(CFbFacadeTest, TheKeptReadTransactionSeesEachCommitBeforeALookUpAndHoldsNoGarbage) {
+    CDBClonePtr first = newTypes();
+    (*first)["V"] = "before";
+    first->setModified(true);
+    ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
+    auto reader = open();
+    CDBClonePtr read = byKey(*reader, "fb_types", first->primaryKey());
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(read->get("V"), "before");
+    Firebird::ITransaction* kept = Probe::readTransaction(*reader);
+    ASSERT_NE(kept, nullptr);
+    const int64_t keptNumber = transactionInfo(kept, isc_info_tra_id);
+    ASSERT_GT(keptNumber, 0);
+
+    (*first)["V"] = "after";
+    first->setModified(true);
+    ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
+    CDBClonePtr second = newTypes();
+    (*second)["V"] = "new";
+    second->setModified(true);
+    ASSERT_TRUE(_facade->commitClone(second, kPrstDBMode)) << reported();
+
+    read = byKey(*reader, "fb_types", first->primaryKey());
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(read->get("V"), "after");
+    read = byKey(*reader, "fb_types", second->primaryKey());
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(read->get("V"), "new");
+    EXPECT_EQ(Probe::readTransaction(*reader), kept);
+
+    auto later = Probe::beginWrite(*_facade);
+    EXPECT_GT(transactionInfo(later->get(), isc_info_tra_oldest_snapshot), keptNumber);
+    later->rollback();
 }
 
 TEST_F(CFbFacadeTest, ALoadByKeyReadsTheKeyTextAsABindDoes) {
