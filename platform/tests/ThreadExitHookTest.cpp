@@ -164,7 +164,9 @@ TEST(ThreadExitHook, ALongCallbackHoldsUpOnlyItsOwnThread) {
     ManualResetEvent made;
     std::thread otherThread([&] {
         other = currentThreadNumber();
-        { ThreadExitHook mine([](uint32_t) {}); }
+        {
+            ThreadExitHook mine([](uint32_t) {});
+        }
         made.set();
     });
     const bool wasMade = made.waitFor(kDeadline);
