@@ -1,17 +1,23 @@
 // platform/ThreadExitHook.h
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 
 namespace qel::platform {
 
 /// While it lives, runs its callback on every numbered thread (see currentThreadNumber) as that
-/// thread ends, with the thread's number. Callbacks of all hooks run one thread at a time; a
-/// callback may create and destroy other hooks, but not its own, and must not throw.
+/// thread ends, with the thread's number. No lock of the hooks is held while a callback runs:
+/// threads that end side by side run their callbacks side by side, one hook's callback on
+/// several threads at once included, and a long callback holds up only the thread it runs on.
+/// A user whose callback touches shared state locks it itself. A callback may create and
+/// destroy hooks, its own too; it must not throw.
 class ThreadExitHook {
 public:
     explicit ThreadExitHook(std::function<void(uint32_t)> callback);
-    /// Waits while another thread runs the callback.
+    /// Starts no callback any more, then waits while other threads run the callback. Called from
+    /// the hook's own callback it does not wait for that call, which must then touch nothing the
+    /// callback captured (as after `delete this`).
     ~ThreadExitHook();
     ThreadExitHook(const ThreadExitHook&) = delete;
     ThreadExitHook& operator=(const ThreadExitHook&) = delete;
@@ -23,6 +29,10 @@ private:
     std::function<void(uint32_t)> _callback;
     ThreadExitHook* _previous = nullptr;
     ThreadExitHook* _next = nullptr;
+    // Under the list's lock: the callbacks running now, and whether the destructor has begun.
+    uint32_t _running = 0;
+    bool _closing = false;
+    std::condition_variable _idle;
 };
 
 } // namespace qel::platform

@@ -136,7 +136,7 @@ void CHostSystemBus::_threadEnded(uint32_t thread) {
         removed = it->second;
         _subscriptions.erase(it);
     }
-    // Thread-end callbacks run one at a time: never wait here for a delivery.
+    // On the ending thread, whose task is stopping: never wait here for a delivery.
     removed->abandon();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -115,6 +117,126 @@ TEST(ThreadExitHook, DestroyingWaitsForARunningCallback) {
     destroyer.join();
     ending.join();
     EXPECT_TRUE(finished);
+}
+
+// Long enough for any thread end on a loaded machine; only a fault uses it up.
+constexpr std::chrono::milliseconds kDeadline{10000};
+
+TEST(ThreadExitHook, ACallbackMayWaitForTheEndOfAnotherThread) {
+    ManualResetEvent helperEnded;
+    std::atomic<uint32_t> outer{0};
+    std::atomic<uint32_t> helperNumber{0};
+    std::thread helper;
+    bool heard = false;
+    ThreadExitHook hook([&](uint32_t n) {
+        if (n == helperNumber.load()) {
+            helperEnded.set();
+            return;
+        }
+        if (n != outer.load())
+            return;
+        // As a join would, bounded: a hook that holds other ends up meanwhile fails here.
+        helper = std::thread([&] { helperNumber = currentThreadNumber(); });
+        heard = helperEnded.waitFor(kDeadline);
+    });
+    std::thread([&] { outer = currentThreadNumber(); }).join();
+    helper.join();
+    EXPECT_TRUE(heard) << "the end of a thread waited for from a callback was held up";
+}
+
+TEST(ThreadExitHook, ALongCallbackHoldsUpOnlyItsOwnThread) {
+    ManualResetEvent entered;
+    ManualResetEvent proceed;
+    ManualResetEvent otherHeard;
+    std::atomic<uint32_t> slow{0};
+    std::atomic<uint32_t> other{0};
+    ThreadExitHook hook([&](uint32_t n) {
+        if (n == slow.load()) {
+            entered.set();
+            proceed.waitFor(kDeadline * 3);
+        } else if (n == other.load()) {
+            otherHeard.set();
+        }
+    });
+    std::thread slowThread([&] { slow = currentThreadNumber(); });
+    ASSERT_TRUE(entered.waitFor(kDeadline));
+    // Another thread makes and drops a hook (as a new per-thread table does) and ends.
+    ManualResetEvent made;
+    std::thread otherThread([&] {
+        other = currentThreadNumber();
+        {
+            ThreadExitHook mine([](uint32_t) {});
+        }
+        made.set();
+    });
+    const bool wasMade = made.waitFor(kDeadline);
+    const bool wasHeard = otherHeard.waitFor(kDeadline);
+    proceed.set();
+    otherThread.join();
+    slowThread.join();
+    EXPECT_TRUE(wasMade) << "a hook's construction waited for another thread's callback";
+    EXPECT_TRUE(wasHeard) << "a thread's end waited for another thread's callback";
+}
+
+TEST(ThreadExitHook, ACallbackMayDestroyItsOwnHook) {
+    Ended later;
+    Ended selfHeard;
+    // Visited after the self-destroying hook, which is newer.
+    ThreadExitHook after([&](uint32_t n) { later.add(n); });
+    std::atomic<uint32_t> first{0};
+    std::atomic<uint32_t> second{0};
+    ManualResetEvent secondInside;
+    ManualResetEvent destroying;
+    std::unique_ptr<ThreadExitHook> self;
+    self = std::make_unique<ThreadExitHook>([&](uint32_t n) {
+        selfHeard.add(n);
+        if (n == second.load()) {
+            // Still inside while the first thread's call destroys the hook: that waits for this.
+            secondInside.set();
+            destroying.waitFor(kDeadline);
+        } else if (n == first.load()) {
+            secondInside.waitFor(kDeadline);
+            destroying.set();
+            self.reset(); // nothing the callback captured is touched after this
+        }
+    });
+    std::thread secondThread([&] { second = currentThreadNumber(); });
+    ASSERT_TRUE(secondInside.waitFor(kDeadline));
+    std::thread firstThread([&] { first = currentThreadNumber(); });
+    firstThread.join();
+    secondThread.join();
+    EXPECT_EQ(self, nullptr);
+    uint32_t third = 0;
+    std::thread([&] { third = currentThreadNumber(); }).join();
+    auto sorted = [](std::vector<uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(selfHeard.numbers()), sorted({first.load(), second.load()}));
+    EXPECT_EQ(sorted(later.numbers()), sorted({first.load(), second.load(), third}))
+        << "the hooks after one that destroyed itself hear every end";
+}
+
+TEST(ThreadExitHook, HooksComeAndGoWhileThreadsEnd) {
+    std::atomic<uint64_t> heard{0};
+    ThreadExitHook steady([&](uint32_t) { heard.fetch_add(1); });
+    constexpr int kWorkers = 4;
+    constexpr int kRounds = 50;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::atomic<int> mine{0};
+                auto hook = std::make_unique<ThreadExitHook>([&](uint32_t) { mine.fetch_add(1); });
+                std::thread([] { currentThreadNumber(); }).join();
+                hook.reset();
+                EXPECT_GE(mine.load(), 1) << "a hook that lived across an end hears it";
+            }
+        });
+    for (auto& t : workers)
+        t.join();
+    // The workers themselves never took a number: only the rounds' threads count.
+    EXPECT_EQ(heard.load(), uint64_t{kWorkers * kRounds});
 }
 
 } // namespace

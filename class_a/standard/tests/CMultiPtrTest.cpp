@@ -2,11 +2,13 @@
 #include "class_a/standard/CMultiPtr.h"
 #include "class_a/standard/CNRMutex.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "platform/ManualResetEvent.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -243,6 +245,42 @@ TEST(CMultiPtr, EndingThreadTakesItsEntryAndItsPointeeAlong) {
     worker.finish();
     EXPECT_EQ(Counted::alive, before);
     EXPECT_TRUE(table.empty());
+}
+
+// Tells of its deletion, which its thread's end brings.
+struct Announces {
+    qel::platform::ManualResetEvent* gone;
+    ~Announces() { gone->set(); }
+};
+
+// As a service's last user stops the service's thread: deleted as its own thread ends, it
+// starts a helper thread that keeps an entry in a table, and waits (a join, bounded) for that
+// thread's end to delete the entry.
+struct StopsAHelper {
+    std::thread* helper;
+    qel::CMultiPtr<Announces*, qel::CNRMutex>* table;
+    qel::platform::ManualResetEvent* gone;
+    bool* stopped;
+    ~StopsAHelper() {
+        *helper = std::thread([t = table, g = gone] { t->insert(new Announces{g}); });
+        *stopped = gone->waitFor(std::chrono::seconds(10));
+    }
+};
+
+TEST(CMultiPtr, APointeeDeletedAtItsThreadsEndMayWaitForAnotherThreadsEnd) {
+    qel::CMultiPtr<Announces*, qel::CNRMutex> helperTable;
+    qel::CMultiPtr<StopsAHelper*, qel::CNRMutex> table;
+    qel::platform::ManualResetEvent gone;
+    std::thread helper;
+    bool stopped = false;
+    Worker worker;
+    worker.run([&] {
+        return table.insert(new StopsAHelper{&helper, &helperTable, &gone, &stopped});
+    });
+    worker.finish();
+    helper.join();
+    EXPECT_TRUE(stopped) << "the helper's end waited for the end of the thread waiting for it";
+    EXPECT_TRUE(helperTable.empty());
 }
 
 TEST(CMultiPtr, RemovedEntryIsNotDeletedWhenItsThreadEnds) {
