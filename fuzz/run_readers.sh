@@ -24,7 +24,7 @@ fuzz_compile "${fuzz_dhcp[@]}" class_a/oodb_persistence/CPrstBaseException.cpp \
     class_a/prst_generic/CSQLWhereTemplate.cpp host/CHostAddress.cpp host/CHostSettings.cpp \
     host/console/CRConsoleServer.cpp host/console/CConsoleReply.cpp \
     host/console/CIConsoleCommandHandler.cpp host/console/CUnsupportedCommandHandler.cpp \
-    host/CHostRecordsReader.cpp
+    host/CHostRecordsReader.cpp host/CFailurePause.cpp
 
 seed() { # target name text (printf format) [arguments]
     mkdir -p "$out/corpus-$1"
