@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-clang build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
+.PHONY: all deps build build-tree build-headers build-asan build-clang build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
 
 all: build
 
@@ -13,9 +13,17 @@ deps:
 	./scripts/deps.sh
 
 # Configuring every time is cheap and picks up modules that appeared since the last run.
-build: deps
+# `make build` makes the tree and then compiles each product header alone
+# (cmake/QelHeaderCheck.cmake); `make check` makes the two apart, the headers beside the
+# sanitized tests.
+build: build-tree build-headers
+
+build-tree: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
+
+build-headers: build-tree
+	cmake --build build -j $(JOBS) --target qel_headers_alone
 
 build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
@@ -28,7 +36,7 @@ build-clang: deps
 	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-clang -j $(JOBS) --target qel_product
 
-test: build
+test: build-tree
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
 
 # intercept_tls_get_addr=0: where the sanitizer runtime cannot find a dynamic TLS block among its
@@ -39,9 +47,9 @@ test: build
 # they hold is still not taken for a leak.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The two-host tests start two or three hosts of many threads each, several times slower under
-# the sanitizer: each test that runs hosts counts as three of the jobs (SANITIZED_PROCESSORS and
+# the sanitizer: each test that runs hosts counts as two of the jobs (SANITIZED_PROCESSORS and
 # SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
-# within one budget, at most a third of it, and the build's time factor covers their waits.
+# within one budget, at most half of it, and the build's time factor covers their waits.
 # test-asan-units and test-asan-hosts run one part alone.
 test-asan: build-asan
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make check`: every stage of the Makefile's check, each test stage beside the next stages'
-# builds: build-asan/ beside the tests of build/, then build-clang/ and the fuzz stage, one after
-# the other, beside the sanitized tests. What runs behind has the lowest CPU priority, so the
+# builds: build-asan/ beside the tests of build/, then build/'s header-alone check, build-clang/
+# and the fuzz stage, one after the other, beside the sanitized tests. What runs behind has the lowest CPU priority, so the
 # tests keep the processor time they ask for and the builds take what their waits leave idle;
 # its output goes to a log that is shown when it fails. Each stage's time is said as it ends.
 set -euo pipefail
@@ -56,11 +56,11 @@ stage() { # target...
 }
 
 ./scripts/deps.sh
-stage build
+stage build-tree
 behind build-asan build-asan
 stage test
 join
-behind clang-and-fuzz build-clang fuzz
+behind headers-clang-and-fuzz build-headers build-clang fuzz
 stage test-asan
 join
 said "every stage passed"
