@@ -354,11 +354,16 @@ int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
 
 bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
                               CDBRecordBatch& batch, int32_t mode, int32_t kind) {
-    _fastSelectOpen = false;
-    const std::string& statement = _resolveStatement(tag, arguments);
     // The spec is made in the open fast select's place, whose strings and pairs keep their
     // storage from the last select: the usual select repeats the last one's keys.
-    CDBSelectSpec& spec = _openFastSelect;
+    return _fastSelect(_openFastSelect, tag, arguments, count, batch, mode, kind);
+}
+
+bool CPrstDBProxy::_fastSelect(CDBSelectSpec& spec, const std::string& tag,
+                               const CStringMap& arguments, int32_t count, CDBRecordBatch& batch,
+                               int32_t mode, int32_t kind) {
+    _fastSelectOpen = false;
+    const std::string& statement = _resolveStatement(tag, arguments);
     spec.setStatement(statement);
     spec.setSelection(std::string());
     spec.setFields("*");
@@ -369,12 +374,12 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
     try {
         done = _session->facade()->fastSelect(spec, batch, mode, 0, count, _table, kind);
     } catch (...) {
-        _openFastSelect = CDBSelectSpec();
+        spec = CDBSelectSpec();
         throw;
     }
     if (done)
         return true;
-    _openFastSelect = CDBSelectSpec();
+    spec = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::fastSelect",
               CMessage("Cannot fast select in table '%1'.") << _table,
               _failure());
@@ -385,17 +390,26 @@ CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMa
     constexpr int32_t kPage = 500;
     CDBRecordBatch rows;
     CDBRecordBatch page;
-    fastSelect(tag, arguments, kPage, page, mode, 3);
+    // In a place of its own, whose pairs keep their storage for the next such select: a
+    // transaction's look-ups alternate between it and the fast selects of the same table.
+    // The open fast select ends; its pairs stay for the next one.
+    _openFastSelect.setStatement(std::string());
+    try {
+        _fastSelect(_everySpec, tag, arguments, kPage, page, mode, 3);
+    } catch (...) {
+        _openFastSelect = CDBSelectSpec();
+        throw;
+    }
+    _fastSelectOpen = false;
     while (!page.empty()) {
         rows.append(page);
         page.clear();
-        if (!_fastSelectNext(kPage, page))
+        if (!_session->facade()->fastSelectNext(_everySpec, page, 4, 0, kPage, _table))
             QEL_THROW(CDBException<14>, "CPrstDBProxy::selectEvery",
                       CMessage("Cannot fast select in table '%1'.") << _table,
                       _failure());
     }
-    _fastSelectOpen = false;
-    _openFastSelect = CDBSelectSpec();
+    _everySpec.setStatement(std::string());
     return rows;
 }
 

@@ -168,6 +168,9 @@ private:
     /// Whether setting the values of the arguments in turn in the held map gives what assigning
     /// the map gives.
     static bool _sameKeys(const CStringMap& held, const CStringMap& arguments);
+    /// fastSelect in the spec's place.
+    bool _fastSelect(CDBSelectSpec& spec, const std::string& tag, const CStringMap& arguments,
+                     int32_t count, CDBRecordBatch& batch, int32_t mode, int32_t kind);
     /// Gives the spec the arguments, setting the values in place when the keys are the same.
     static void _setArguments(CDBSelectSpec& spec, const CStringMap& arguments);
     bool _openGeneric(const std::string& tag, const std::string& name, int32_t argumentCount);
@@ -194,6 +197,8 @@ private:
     CDBSelectSpec _openFastSelect;
     /// The last statement without rows, whose strings and pairs the next one reuses.
     CDBSelectSpec _executeSpec;
+    /// The same of the last selectEvery.
+    CDBSelectSpec _everySpec;
     TagMap _openTags;
     bool _queuedOpened = false;
     std::vector<CDBTagSpecs> _queuedTags;

@@ -18,8 +18,9 @@ const char* const kKeep = "sync_change.keep";
 const char* const kPurge = "sync_change.purge";
 const char* const kAll = "sync_change.deletions";
 
-CStringMap naming(const std::string& recordClass, int family, const std::string& query) {
-    CStringMap arguments(false);
+// Kept per thread: each look-up of an object's change sets the values of the same pairs.
+const CStringMap& naming(const std::string& recordClass, int family, const std::string& query) {
+    thread_local CStringMap arguments(false);
     arguments.set("RCLASS", recordClass);
     arguments.setLong("FAMILY", family);
     arguments.set("QTEXT", query);

@@ -106,7 +106,13 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
     B* probe = dynamic_cast<B*>(prototype(session, applied));
     if (probe == nullptr)
         return nullptr;
-    CStringMap arguments(false);
+    // Kept per thread: the look-ups of one class set the values of the same pairs.
+    thread_local CStringMap arguments(false);
+    thread_local const CAppliedClass* of = nullptr;
+    if (of != &applied) {
+        arguments.clear();
+        of = &applied;
+    }
     for (const std::string& key : applied.arguments)
         arguments.set(key, query.get(key));
     // A binding's address column holds the address in its fixed-width form.

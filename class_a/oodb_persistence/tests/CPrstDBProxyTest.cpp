@@ -361,6 +361,50 @@ TEST_F(CPrstDBProxyTest, EachFastSelectHandsTheFacadeExactlyItsOwnArguments) {
     EXPECT_EQ(ScriptedFacade::arguments(proxy->openFastSelect()), "args=PK_HIGH=9;PK_LOW=1");
 }
 
+TEST_F(CPrstDBProxyTest, SelectsOfEveryRowAmongFastSelectsEachHandTheFacadeTheirOwnArguments) {
+    // A fast select and a select of every row in turn, as a transaction's two look-ups of an
+    // object run on one table; each with its own arguments, the last pair of other keys.
+    const char* const turns[][2] = {
+        {"FAST_SELECT_FWD_PK_RANGE", "PK_LOW=1\nPK_HIGH=9"}, {"FAST_SELECT_PK", "PK=3"},
+        {"FAST_SELECT_FWD_PK_RANGE", "PK_LOW=2\nPK_HIGH=8"}, {"FAST_SELECT_PK", "PK=4"},
+        {"FAST_SELECT_FWD_PK_RANGE", "PK_LOW=5"},            {"FAST_SELECT_PK", "PK_LOW=6\nX=7"}};
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        const std::string tag = turns[i][0];
+        const CStringMap arguments(turns[i][1]);
+        SCOPED_TRACE(tag + " " + turns[i][1]);
+        CDBSelectSpec fresh;
+        fresh.setArguments(arguments);
+        facade->calls.clear();
+        if (i % 2 == 0) {
+            ASSERT_TRUE(proxy->fastSelect(tag, arguments, 5, batch, kPrstDBMode, 2));
+            EXPECT_EQ(facade->calls.back(),
+                      "fastSelect " + tag + " 6 5 prst_top 2 " + ScriptedFacade::arguments(fresh));
+            EXPECT_EQ(proxy->openFastSelect().statement(), tag);
+            continue;
+        }
+        // Two pages, the second empty: every row of the first comes back.
+        facade->batches = {batchOf({testRecord(topTable(), 1), testRecord(topTable(), 2)}),
+                           CDBRecordBatch()};
+        const CDBRecordBatch rows = proxy->selectEvery(tag, arguments, kPrstDBMode);
+        EXPECT_EQ(rows.size(), 2U);
+        EXPECT_EQ(facade->callsOf("fastSelect"),
+                  (std::vector<std::string>{
+                      "fastSelect " + tag + " 6 500 prst_top 3 " + ScriptedFacade::arguments(fresh),
+                      "fastSelectNext " + tag + " 4 500 prst_top"}));
+        // No fast select stays open.
+        EXPECT_FALSE(proxy->isFastSelectOpen());
+        EXPECT_EQ(proxy->openFastSelect().statement(), "");
+    }
+    // A refused select of every row leaves no select open either.
+    facade->refused.insert("fastSelectNext");
+    facade->batches = {batchOf({testRecord(topTable(), 1)})};
+    expectFailure<CDBException<14>>(
+        [&] { proxy->selectEvery("FAST_SELECT_PK", CStringMap("PK=5"), kPrstDBMode); },
+        "Cannot fast select in table 'prst_top'.", "The operation failed.");
+    EXPECT_FALSE(proxy->isFastSelectOpen());
+    EXPECT_EQ(proxy->openFastSelect().statement(), "");
+}
+
 TEST_F(CPrstDBProxyTest, AStatementThatCannotOpenLeavesTheOpenFastSelectAsItWas) {
     ASSERT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", CStringMap("PK_LOW=1\nPK_HIGH=9"), 5,
                                   batch, kPrstDBMode, 2));
