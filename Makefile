@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-tree build-headers build-asan build-clang build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
+.PHONY: all deps build build-tree build-headers build-asan build-asan-tree build-asan-headers build-tsan test test-asan test-asan-units test-asan-hosts tsan fuzz check demo clean
 
 all: build
 
@@ -25,16 +25,22 @@ build-tree: deps
 build-headers: build-tree
 	cmake --build build -j $(JOBS) --target qel_headers_alone
 
-build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+# The sanitized tree is clang's (it compiles a unit in about half g++'s time), and so the tree
+# where clang's warnings and clang's check of each header alone are made (QEL_HEADER_CHECK,
+# which the sanitizers' trees otherwise leave out): every product source and header goes through
+# the fuzz build's compiler too. `make build-asan` makes the tree and then its header check;
+# `make check` makes the two apart, as for build/. A tree that another compiler configured is
+# made anew, since CMake keeps a tree's first compiler.
+build-asan: build-asan-tree build-asan-headers
+
+build-asan-tree: deps
+	@if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$$' build-asan/CMakeCache.txt; then \
+	  echo "build-asan/ was configured with another compiler: removing it"; rm -rf build-asan; fi
+	CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_HEADER_CHECK=ON -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-# The product with clang, compiled only (its warnings, and each header alone): the fuzz build's
-# compiler takes every product source too. The tests are g++'s; `cmake --build build-clang`
-# builds them too.
-build-clang: deps
-	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF -DQEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-clang -j $(JOBS) --target qel_product
+build-asan-headers: build-asan-tree
+	cmake --build build-asan -j $(JOBS) --target qel_headers_alone
 
 test: build-tree
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
@@ -51,11 +57,11 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 # SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
 # within one budget, at most half of it, and the build's time factor covers their waits.
 # test-asan-units and test-asan-hosts run one part alone.
-test-asan: build-asan
+test-asan: build-asan-tree
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
-test-asan-units: build-asan
+test-asan-units: build-asan-tree
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
-test-asan-hosts: build-asan
+test-asan-hosts: build-asan-tree
 	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -L '^host_replication$$' --output-on-failure --timeout 600
 
 # ThreadSanitizer over every label of the tree's programs (not `layering` and `scripts`, which
@@ -96,7 +102,7 @@ fuzz: deps
 	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
 # Each test stage runs beside the next stages' builds, which take the processor time the tests
-# leave idle (scripts/check.sh); the stages are those of `make test test-asan build-clang fuzz`.
+# leave idle (scripts/check.sh); the stages are those of `make test test-asan fuzz`.
 check:
 	./scripts/check.sh
 

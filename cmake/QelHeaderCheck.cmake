@@ -1,8 +1,9 @@
 # Every product header compiles alone: one generated unit per header ("#include" of it and
 # nothing else), built without the precompiled header, so that a header that leans on what its
 # includer happened to include first fails the build. The release tree checks with g++ and
-# build-clang/ with clang; the sanitizers' trees leave it out (QEL_HEADER_CHECK), since the
-# compiler, not the sanitizer, is what it tests. The units keep no code worth optimising or
+# build-asan/, which clang compiles, with clang (the Makefile turns QEL_HEADER_CHECK on there);
+# a sanitizer's tree otherwise leaves it out, since the compiler, not the sanitizer, is what it
+# tests, and build-tsan/ is g++'s as build/ is. The units keep no code worth optimising or
 # debugging, and ccache keeps them while their headers stay as they are.
 if(QEL_SANITIZE OR QEL_TSAN)
   set(_qel_header_check_default OFF)

@@ -41,7 +41,7 @@ endfunction()
 
 # Gives the product's targets -Werror when QEL_WERROR is on, and makes the target qel_product,
 # which builds every product target and nothing of the tests, the benchmarks or the fuzz
-# targets (what build-clang/ builds). After every target exists.
+# targets. After every target exists.
 function(qel_product_warnings_as_errors)
   if(QEL_WERROR)
     qel_each_target(${CMAKE_SOURCE_DIR} _qel_werror)

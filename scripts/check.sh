@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `make check`: every stage of the Makefile's check, each test stage beside the next stages'
-# builds: build-asan/ beside the tests of build/, then build/'s header-alone check, build-clang/
-# and the fuzz stage, one after the other, beside the sanitized tests. What runs behind has the lowest CPU priority, so the
-# tests keep the processor time they ask for and the builds take what their waits leave idle;
-# its output goes to a log that is shown when it fails. Each stage's time is said as it ends.
+# builds: build-asan/ (clang's) beside the tests of build/, then the header-alone checks of
+# build/ (g++) and build-asan/ (clang) and the fuzz stage, one after the other, beside the
+# sanitized tests. What runs behind has the lowest CPU priority, so the tests keep the processor
+# time they ask for and the builds take what their waits leave idle; its output goes to a log
+# that is shown when it fails. Each stage's time is said as it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 make_=("${MAKE:-make}" --no-print-directory -o deps)
@@ -57,10 +58,13 @@ stage() { # target...
 
 ./scripts/deps.sh
 stage build-tree
-behind build-asan build-asan
+behind build-asan build-asan-tree
 stage test
 join
-behind headers-clang-and-fuzz build-headers build-clang fuzz
+# build-asan/ is made: the sanitized tests do not configure it again while its header check
+# builds in it.
+make_+=(-o build-asan-tree)
+behind headers-and-fuzz build-headers build-asan-headers fuzz
 stage test-asan
 join
 said "every stage passed"

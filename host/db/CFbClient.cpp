@@ -2,6 +2,7 @@
 #include "host/db/CFbClient.h"
 
 #include "class_a/standard/CException.h"
+#include "platform/Sanitizers.h"
 
 #include <ibase.h>
 
@@ -133,7 +134,7 @@ CFbClient::CFbClient() : _lockFolder(lockFolderFromEnvironment()) {
     if (::dladdr(reinterpret_cast<void*>(&CFbClient::_release), &self) != 0 &&
         self.dli_fname != nullptr)
         ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     // The sanitizer's leak check, which runs after Firebird's shutdown, cannot read the thread
     // storage the engine's shutdown leaves behind when it was called directly: the sanitizer
     // build goes through the dispatcher.

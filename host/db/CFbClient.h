@@ -1,5 +1,7 @@
 // host/db/CFbClient.h
 #pragma once
+#include "platform/Sanitizers.h"
+
 #include <firebird/Interface.h>
 
 #include <atomic>
@@ -45,7 +47,7 @@ public:
     /// The pages' memory is taken as they are read; their descriptors, about 60 MB, at the
     /// start. The address sanitizer's build, whose tests run many hosts at once at several
     /// times a host's usual memory, keeps 256 MB: about 60 MB a host less.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     static constexpr int kCachePages = 32768;
 #else
     static constexpr int kCachePages = 131072;

@@ -38,8 +38,9 @@ TEST(CDBLargeBlobMap, TakeRemovesAHeldBlob) {
 }
 
 TEST(CDBLargeBlobMap, AFoundBlobOutlivesItsEntry) {
-    MemoryBlobMap map;
+    // Outlives the map, whose blob counts itself on it as the map ends.
     int deaths = 0;
+    MemoryBlobMap map;
     map.set("DATA", new MemoryBlob(nullptr, &deaths));
     CDBLargeBlobPtr found = map.find("DATA");
     map.set("DATA", new MemoryBlob(nullptr, &deaths));

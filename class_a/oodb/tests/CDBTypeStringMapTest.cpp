@@ -1,6 +1,7 @@
 // class_a/oodb/tests/CDBTypeStringMapTest.cpp
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ thread_local int allocations = 0;
 } // namespace
 
 // The sanitizers keep their own allocator, so the count is taken in the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
 #define QEL_COUNT_ALLOCATIONS 0
 #else
 #define QEL_COUNT_ALLOCATIONS 1

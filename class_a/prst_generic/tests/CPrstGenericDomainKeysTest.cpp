@@ -11,6 +11,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
                  std::to_string(i);
     // Under the sanitizers a list this long costs minutes per class: there the domain record
     // (the plain secured base) and the role (its own domain record) stand for the others.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     constexpr bool kEveryClass = false;
 #else
     constexpr bool kEveryClass = true;

@@ -267,11 +267,13 @@ namespace qel_test_types {
 
 class Thrower {
 public:
-    static constexpr int kFailLine = __LINE__ + 3;
+    // The throw is on one line: a call of a macro over several lines has the number of its first
+    // line under g++ and of its last under clang.
+    static constexpr int kFailLine = __LINE__ + 4;
 
     void fail(int n) {
-        QEL_THROW(CException, "Thrower::fail", CMessage("Cannot run %1.") << n,
-                  CMessage("Invalid value."));
+        const CMessage reason("Invalid value.");
+        QEL_THROW(CException, "Thrower::fail", CMessage("Cannot run %1.") << n, reason);
     }
     void failConst() const {
         QEL_THROW_SEV(CException, CException::Warning, "Thrower::failConst",

@@ -14,6 +14,7 @@
 #include "host/tests/CRecordingLogger.h"
 #include "host/tests/FailingCalls.h"
 #include "host/tests/HostTestSupport.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -772,7 +773,7 @@ bool writableMemoryHolds(const std::string& maskedText) {
 }
 
 TEST(CRConsoleServerMemory, KeepsNoClearCopyOfThePassword) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The sanitizer's shadow memory makes a scan of every writable page take hours.";
 #endif
     const std::string hidden = masked("Wiped once the console's key is made 4177");
@@ -920,7 +921,7 @@ protected:
 };
 
 TEST_F(CRConsoleServerController, KeepsNoClearCopyOfTheStoredPasswordOnceConfigured) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The sanitizer's shadow memory makes a scan of every writable page take hours.";
 #endif
     const std::string hidden = masked("Deciphered at start and then wiped 5821");

@@ -3,6 +3,7 @@
 
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/db/tests/FbTestSupport.h"
+#include "platform/Sanitizers.h"
 
 #include <sys/wait.h>
 
@@ -45,7 +46,7 @@ TEST(CFbClientShutdown, HandlesHeldPastTheEngineShutdownAreDroppedAndCallsRefuse
     TempFolder folder;
     const auto out = probe("held", test::copyTestDatabase(folder.path(), "held"));
     expectEnded(out, "held");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     GTEST_SKIP() << "the sanitizer build goes through the dispatcher, which refuses calls itself";
 #endif
     EXPECT_NE(std::string::npos, out.text.find("provider engine")) << out.text;

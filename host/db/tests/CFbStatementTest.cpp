@@ -8,6 +8,7 @@
 #include "host/db/CFbScript.h"
 #include "host/db/CFbTransaction.h"
 #include "host/db/tests/FbTestSupport.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +289,7 @@ long residentKB() {
 // cursor, reads a blob and ends a transaction, and one in ten writes a blob in a transaction of
 // its own; 20,000 of them kept 4.3 MB while ended interfaces stayed behind.
 TEST_F(CFbStatementTest, EndedCursorsBlobsAndTransactionsLeaveNoMemoryBehind) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     GTEST_SKIP() << "The sanitizer keeps freed memory aside, so the process grows anyway.";
 #endif
     const std::string text(100, 'x');
@@ -327,7 +328,7 @@ TEST_F(CFbStatementTest, EndedCursorsBlobsAndTransactionsLeaveNoMemoryBehind) {
 // sessions prepare twenty statements each on an attachment of their own; 400 of them kept
 // 40 MB while ended statements stayed behind in the engine.
 TEST_F(CFbStatementTest, EndedStatementsAndAttachmentsLeaveNoMemoryBehind) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     GTEST_SKIP() << "The sanitizer keeps freed memory aside, so the process grows anyway.";
 #endif
     const std::string file = _db->path();

@@ -7,6 +7,7 @@
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
         const uint64_t open = residentBytes(host.pid());
         ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
             << peer.message();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(QEL_ASAN_BUILD) && !defined(QEL_TSAN_BUILD)
         EXPECT_LT(open, before + 2 * bytes) << "grew by " << (open - before) << " for " << bytes;
 #else
         static_cast<void>(open);
@@ -115,7 +116,7 @@ TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues"), Lines{"2020"});
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
                     "memory resident and its shadow grows with every byte the host touches.";
 #endif
@@ -226,7 +227,7 @@ TEST(QelhostConsoleTransaction, SigtermAfterALargeTransactionCommittedStopsTheHo
 // What a large record held goes back once it is refused: the host's resident memory returns to
 // within 10 % of what it was before it.
 TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
 #endif
     HostSetup setup(1, "127.0.0.1", "", true);
@@ -256,7 +257,7 @@ TEST(QelhostConsoleTransaction, GivesBackWhatARefusedRecordHeld) {
 // after 200 sessions of one record each the host holds within 10 MB of what it held after the
 // first 10, however many came between.
 TEST(QelhostConsoleTransaction, EachSessionGivesBackWhatItsConnectionsTook) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
 #endif
     constexpr int kSessions = 200;
@@ -299,7 +300,7 @@ TEST(QelhostConsoleTransaction, EachSessionGivesBackWhatItsConnectionsTook) {
 // database cache (256 pages), after a transaction of 31 MB in 50,000 records the host holds
 // within 12 % of what it held before it.
 TEST(QelhostConsoleTransaction, GivesBackWhatACommittedTransactionHeld) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The sanitizer's quarantine keeps freed memory resident.";
 #endif
     constexpr int kRecords = 50000;

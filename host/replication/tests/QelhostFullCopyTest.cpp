@@ -4,6 +4,7 @@
 // sides log their progress, a SIGTERM in the middle of the copy stops the source promptly, and a
 // copy that stops before its end leaves the peer nothing of it.
 #include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ void copyWithinBoundedMemory(int count, double bound) {
     // The peer's growth is what it holds at once (its database's pages, the events of a
     // committed file waiting for its receiver, a few bytes of each), not every object it wrote
     // nor a query specification per event.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(QEL_ASAN_BUILD) && !defined(QEL_TSAN_BUILD)
     EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
 #else
     static_cast<void>(bound);
@@ -209,7 +210,7 @@ void copyWithinBoundedMemory(int count, double bound) {
     EXPECT_EQ(pair.c.rows(std::string("COUNT(*) FROM ") + KIND::table),
               Lines{std::to_string(count)});
     EXPECT_EQ(pair.c.rows(KIND::values), pair.a.rows(KIND::values));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
                     "memory resident and its shadow grows with every byte the host touches.";
 #endif
@@ -218,7 +219,7 @@ void copyWithinBoundedMemory(int count, double bound) {
 /// Each test copies thousands of records.
 class QelhostFullCopy : public ::testing::Test {};
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(QEL_TSAN_BUILD)
 // The stop tests check their stop there, and leave the copy sent again to the other builds.
 const char* const kSentTwice =
     "The copy is not sent again: a copy of this size sent twice takes the sanitizer's build "
@@ -272,7 +273,7 @@ TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSe
         EXPECT_EQ(hostC.wait(), 0) << hostC.output();
     }
     ASSERT_TRUE(fs::is_directory(resync));
-#if defined(__SANITIZE_THREAD__)
+#if defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << kSentTwice;
 #endif
     HostProcess hostC(pair.c.args());
@@ -319,7 +320,7 @@ TEST_F(QelhostFullCopy, ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt) {
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     }
     EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{"0"});
-#if defined(__SANITIZE_THREAD__)
+#if defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << kSentTwice;
 #endif
     // A sends the copy anew, made again once it runs; while C is down, a record that C refuses

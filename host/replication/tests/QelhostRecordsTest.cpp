@@ -8,6 +8,7 @@
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +403,7 @@ TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll
                 << run.output.substr(0, 2000);
         }
         // What the host held stays well below the huge line it passed over or refused.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(QEL_ASAN_BUILD) && !defined(QEL_TSAN_BUILD)
         EXPECT_LT(run.peakKib, baseline.peakKib + static_cast<long>(kHuge / 1024 / 2))
             << "baseline " << baseline.peakKib << " KiB";
 #endif
@@ -410,7 +411,7 @@ TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll
                              "qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
                   c.keys);
     }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QEL_ASAN_BUILD) || defined(QEL_TSAN_BUILD)
     GTEST_SKIP() << "The memory bound is not checked: the sanitizer's allocator keeps freed "
                     "memory resident and its shadow grows with every byte the host touches.";
 #endif

@@ -1,6 +1,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,11 @@ using qel::test::expectFailure;
 // An allocation the sanitizers' allocators cannot make returns null, as the C library's does,
 // instead of ending the program, so that a packet's refused growth is seen under them too.
 // Their options in the environment still come after these.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
-#elif defined(__SANITIZE_THREAD__)
+#elif defined(QEL_TSAN_BUILD)
 extern "C" const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }

@@ -6,6 +6,7 @@
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/tests/DomainRecordsTest.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,7 @@ TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
         storeNumberedDomains(1000, [&](const std::string& name) { domain(name); }, names);
     // Under the sanitizers a list this long costs minutes per class: there the policy and the
     // rule stand for the others.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     constexpr bool kEveryClass = false;
 #else
     constexpr bool kEveryClass = true;

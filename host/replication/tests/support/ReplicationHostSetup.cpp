@@ -3,6 +3,7 @@
 
 #include "class_a/standard/tests/support/Eventually.h"
 #include "class_a/standard/tests/support/TimeFactor.h"
+#include "platform/Sanitizers.h"
 
 #include <chrono>
 #include <csignal>
@@ -379,7 +380,7 @@ int scaled(int usual, int full) {
 }
 
 int sanitizedCount(int usual, int smaller) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QEL_ASAN_BUILD)
     static_cast<void>(usual);
     return smaller;
 #else
