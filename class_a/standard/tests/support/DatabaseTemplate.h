@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -65,44 +64,43 @@ inline std::string copyDatabaseTemplate(
     const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code error;
-    std::string failure;
-    std::string source;
     std::string folder;
     std::string kept;
-    std::unique_ptr<TemporaryFolder> scratch;
     if (kDatabaseTemplates != nullptr) {
         folder = std::string(kDatabaseTemplates) + "/" + templateStamp();
         kept = folder + "/" + templateHex(templateHash(14695981039346656037ull, recipe)) + ".fdb";
-        if (fs::exists(kept, error))
-            source = kept;
+        // One that a newer build's first template removed, or that cannot be read, is made.
+        if (fs::exists(kept, error)) {
+            if (fs::copy_file(kept, file, error))
+                return ::chmod(file.c_str(), 0600) == 0 ? "" : "cannot set the mode of " + file;
+            if (error != std::errc::file_exists)
+                fs::remove(file, error);
+        }
     }
-    if (source.empty()) {
-        scratch = std::make_unique<TemporaryFolder>("qel-db-template");
-        source = make(*scratch, failure);
-        if (source.empty())
-            return failure.empty() ? "cannot make the database" : failure;
-        if (!kept.empty()) {
-            const fs::path base(kDatabaseTemplates);
-            fs::create_directories(base, error);
-            if (fs::create_directory(folder, error))
-                for (const auto& other : fs::directory_iterator(base, error))
-                    if (other.path() != fs::path(folder))
-                        fs::remove_all(other.path(), error);
-            std::string draft = kept + ".XXXXXX";
-            const int descriptor = ::mkstemp(draft.data());
-            if (descriptor >= 0) {
-                ::close(descriptor);
-                if (fs::copy_file(source, draft, fs::copy_options::overwrite_existing, error))
-                    fs::rename(draft, kept, error);
-                fs::remove(draft, error);
-            }
+    const TemporaryFolder scratch("qel-db-template");
+    std::string failure;
+    const std::string source = make(scratch, failure);
+    if (source.empty())
+        return failure.empty() ? "cannot make the database" : failure;
+    if (!kept.empty()) {
+        const fs::path base(kDatabaseTemplates);
+        fs::create_directories(base, error);
+        if (fs::create_directory(folder, error))
+            for (const auto& other : fs::directory_iterator(base, error))
+                if (other.path() != fs::path(folder))
+                    fs::remove_all(other.path(), error);
+        std::string draft = kept + ".XXXXXX";
+        const int descriptor = ::mkstemp(draft.data());
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            if (fs::copy_file(source, draft, fs::copy_options::overwrite_existing, error))
+                fs::rename(draft, kept, error);
+            fs::remove(draft, error);
         }
     }
     if (!fs::copy_file(source, file, error))
         return "cannot copy " + source + " to " + file + ": " + error.message();
-    if (::chmod(file.c_str(), 0600) != 0)
-        return "cannot set the mode of " + file;
-    return "";
+    return ::chmod(file.c_str(), 0600) == 0 ? "" : "cannot set the mode of " + file;
 }
 
 } // namespace qel::test
