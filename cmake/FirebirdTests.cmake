@@ -27,12 +27,16 @@ endmacro()
 
 # The plug-in's, isql's and the server's paths (QEL_DB_PLUGIN, QEL_ISQL, QEL_FB_SERVER, empty
 # when the server is not installed) for the target's sources; a test-only
-# library compiled into such a program needs the same.
+# library compiled into such a program needs the same. The tests' databases made once per build
+# are kept in QEL_TEST_DB_TEMPLATES, stamped with the framework's and the engine's files
+# (class_a/standard/tests/support/DatabaseTemplate.h).
 function(qel_firebird_definitions target)
   _qel_firebird_find()
   if(QEL_FIREBIRD_FOUND)
     target_compile_definitions(${target} PRIVATE
       QEL_DB_PLUGIN="$<TARGET_FILE:qeldatabase>" QEL_ISQL="${QEL_PRST_ISQL}"
+      QEL_TEST_DB_TEMPLATES="${CMAKE_BINARY_DIR}/test-databases"
+      QEL_FRAMEWORK_LIBRARY="$<TARGET_FILE:qelframework>" QEL_FB_ENGINE="${QEL_PRST_FB_ENGINE}"
       QEL_FB_SERVER="$<$<BOOL:${QEL_FB_SERVER_PROGRAM}>:${QEL_FB_SERVER_PROGRAM}>")
   endif()
 endfunction()

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/tests/LinkTestClasses.h"
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/oodb_persistence/tests/IsqlScript.h"
+#include "class_a/oodb_persistence/tests/support/PluginDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -148,13 +149,14 @@ protected:
         _dir.write("sql_statements.spec", linkTestStatements());
         _dir.write("sql_table_groups.spec",
                    "spec_name=g\n\ngroup=all\ntables=*\n\ngroup=links\ntables=lk_*_links\n\n");
+        _database = _dir.path("prst.fdb");
+        const std::string placed =
+            placePluginDatabase(linkTestPlugin(), linkTestIsql(), linkTestTables(), _dir);
+        ASSERT_EQ(placed, "") << placed;
         CPlugin* plugin = _master.loadPlugin(linkTestPlugin());
         ASSERT_NE(plugin, nullptr);
         CMasterController::PluginList pass{plugin};
         _master.initializePlugins(pass);
-        _database = _dir.path("prst.fdb");
-        const std::string out = isql(linkTestTables());
-        ASSERT_EQ(out, "") << out;
     }
     void TearDown() override {
         _setUp.reset();

@@ -31,10 +31,22 @@ CREATE TABLE t (PK INTEGER NOT NULL CONSTRAINT T_PK PRIMARY KEY, S SMALLINT, I I
 
 class CFbStatementTest : public ::testing::Test {
 protected:
+    // The schema and the table, copied from the database made for them in this build.
     void SetUp() override {
+        const auto make = [](const qel::test::TemporaryFolder& scratch, std::string&) {
+            bool created = false;
+            auto db = CFbDatabase::open(scratch.path(), "types", created);
+            CFbScript::run(*db, kTable, "test table");
+            db->detach();
+            return CFbDatabase::fileName(scratch.path(), "types");
+        };
+        const std::string failure = qel::test::copyDatabaseTemplate(
+            std::string("schema and statement types table\n") + kTable, make,
+            CFbDatabase::fileName(_folder.path(), "types"));
+        ASSERT_EQ(failure, "");
         bool created = false;
         _db = CFbDatabase::open(_folder.path(), "types", created);
-        CFbScript::run(*_db, kTable, "test table");
+        ASSERT_FALSE(created);
     }
 
     // Inserts the value into the column of a new row and reads it back in another

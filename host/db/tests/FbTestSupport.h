@@ -3,6 +3,7 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
 #include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/DatabaseTemplate.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbDatabase.h"
@@ -55,20 +56,21 @@ INSERT INTO QEL_FOREIGN_KEYS VALUES ('fb_top', 'OTHER_REF', 'fb_types', 'PK', 0)
 )sql";
 }
 
-/// Puts "<folder>/<name>.fdb" in place: a copy of a database made once per test program with
-/// the schema and the test tables, so that each test starts from a fresh file quickly.
+/// Puts "<folder>/<name>.fdb" in place: a copy of a database made once per build with the
+/// schema and the test tables, so that each test starts from a fresh file quickly.
 inline std::string copyTestDatabase(const std::string& folder, const std::string& name) {
-    static TempFolder templates;
-    static const std::string made = [] {
+    const auto make = [](const qel::test::TemporaryFolder& scratch, std::string&) {
         bool created = false;
-        auto db = CFbDatabase::open(templates.path(), "template", created);
+        auto db = CFbDatabase::open(scratch.path(), "template", created);
         CFbScript::run(*db, testTables(), "test tables");
         db->detach();
-        return CFbDatabase::fileName(templates.path(), "template");
-    }();
+        return CFbDatabase::fileName(scratch.path(), "template");
+    };
     const std::string file = CFbDatabase::fileName(folder, name);
-    std::filesystem::copy_file(made, file);
-    ::chmod(file.c_str(), 0600);
+    const std::string failure = qel::test::copyDatabaseTemplate(
+        std::string("schema and test tables\n") + testTables(), make, file);
+    if (!failure.empty())
+        ADD_FAILURE() << failure;
     return file;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/oodb_persistence/tests/IsqlScript.h"
+#include "class_a/oodb_persistence/tests/support/PluginDatabase.h"
 #include "class_a/standard/tests/support/CommandOutput.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ inline const char* const kFirebirdIsql = nullptr;
 
 /// The persistence tests on the host's Firebird plug-in, loaded as the host loads it, on a
 /// database in the test's folder that the script of `tables` sets up; what was stored is read
-/// back with isql, another process. Skipped when the plug-in is not built.
+/// back with isql, another process. The database is a copy of the one the plug-in and the script
+/// made once (placePluginDatabase). Skipped when the plug-in is not built.
 class FirebirdTest : public PersistenceTest {
 protected:
     explicit FirebirdTest(const char* tables) : _tables(tables) {}
@@ -29,14 +31,15 @@ protected:
     void SetUp() override {
         if (kFirebirdPlugin == nullptr)
             GTEST_SKIP() << "the Firebird plug-in is not built";
+        _database = _dir.path("prst.fdb");
+        const std::string placed =
+            placePluginDatabase(kFirebirdPlugin, kFirebirdIsql, _tables, _dir);
+        ASSERT_EQ(placed, "") << placed;
         CPlugin* plugin = _master.loadPlugin(kFirebirdPlugin);
         ASSERT_NE(plugin, nullptr);
         CMasterController::PluginList pass{plugin};
         _master.initializePlugins(pass);
         ASSERT_EQ(_master.findPlugins("CIDBFacadeFactory").size(), 1u);
-        _database = _dir.path("prst.fdb");
-        const std::string out = isql(_tables);
-        ASSERT_EQ(out, "") << out;
     }
     void TearDown() override {
         closeSetUps();
