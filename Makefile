@@ -56,13 +56,17 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 # the sanitizer: each test that runs hosts counts as two of the jobs (SANITIZED_PROCESSORS and
 # SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
 # within one budget, at most half of it, and the build's time factor covers their waits.
+# Even so the sanitized tests wait far more than they compute: at JOBS jobs they kept about 11
+# of 15 cores busy, so they run SANITIZED_JOBS, eight fifths of JOBS (24 on 15 cores), at which
+# they keep the processor busy without overloading it.
 # test-asan-units and test-asan-hosts run one part alone.
+SANITIZED_JOBS ?= $(shell echo $$(( $(JOBS) * 8 / 5 )))
 test-asan: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) --output-on-failure --timeout 600
 test-asan-units: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
 test-asan-hosts: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(JOBS) -L '^host_replication$$' --output-on-failure --timeout 600
+	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) -L '^host_replication$$' --output-on-failure --timeout 600
 
 # ThreadSanitizer over every label of the tree's programs (not `layering` and `scripts`, which
 # check the tree and its scripts); not part of `make check`. The labels whose programs load the

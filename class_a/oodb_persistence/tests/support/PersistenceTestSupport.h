@@ -25,6 +25,10 @@ protected:
                    "spec_name=g\n\ngroup=all\ntables=*\n\ngroup=tops\ntables=prst_t*\n\n");
         set("system.db.path", _dir.path());
         set("system.db.name", "prst");
+        // A page cache of a few megabytes: with the host's default of a gigabyte, each attach
+        // allocates some 60 MB of page descriptors and each flush walks them, which made that
+        // most of a database test's time.
+        set("system.db.cache_buffers", "2048");
         attributeJournal().clear();
     }
 
