@@ -7,8 +7,6 @@
 # test, its own measure wins. A name that no test bears is passed over (test_schedule_names
 # fails on it); a parameterised test's name goes on with what ctest -N shows after it.
 set(_qel_test_costs
-  137 PoolLookUps4.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
-  130 PoolLookUps6.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
   122 QelhostFullCopy.ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain
   119 QelhostFullCopy.ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt
   119 QelhostLargeScale.ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItWhole
@@ -16,15 +14,15 @@ set(_qel_test_costs
   85 QelhostLargeScale.ABurstThroughEightConsoleSessionsReachesThePeerOnceEach
   62 QelhostFullCopy.ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory
   62 WriterTask.ABurstOverTheConsolesCapsReachesItInSeveralTransactions
+  61 QelhostFullCopy.ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory
   61 QelhostResync.AFailedCopyStartsAgainByItselfAndThePeerEndsEqual
   61 QelhostSoak.TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual
-  61 QelhostFullCopy.ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory
   60 QelhostHeartbeat.OneServicesAndTheOtherTakesOverWhenItStops
   56 QelhostDurable.ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStartsCopy
   55 GenericDomainKeys.RecordsOfEveryClassKeepAListOfAThousandDomains
-  52 "Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/TheWholeSyncFolder  # GetParam() = TheWholeSyncFolder"
   52 QelhostPairExample.StartsThePairAndEachHostsChangeReachesTheOther
   52 QelhostReplication.TwoHostsReplicateEveryClassOfBothFamilies
+  52 "Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/TheWholeSyncFolder  # GetParam() = TheWholeSyncFolder"
   51 "Removed/QelhostPeerReturnAfterRemoval.ARemovedLogFolderIsLoggedAndThePeerEndsEqual/ThePeersLogFolder  # GetParam() = ThePeersLogFolder"
   50 QelhostReplication.TwoHostsReplicateEachOthersChanges
   44 QelhostThreeHosts.EachChangeReachesEveryHostWithoutAStaleWarning
@@ -35,33 +33,35 @@ set(_qel_test_costs
   37 QelhostDurable.AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange
   36 QelhostDurable.ADeletionAcknowledgedRightBeforeAKillHoldsAgainstTheOlderAddInTheLog
   35 CResyncDeletedRowsTest.RowsDeletedWhileTheirPageIsReadAreLeftOutInBothFamilies
-  34 QelhostPairExample.APeerRestartIsOneWarningAndOneInfoLineOnTheOtherHost
   34 QelhostConsoleTransaction.SigtermAfterALargeTransactionCommittedStopsTheHostAndOwesTheRest
+  34 QelhostPairExample.APeerRestartIsOneWarningAndOneInfoLineOnTheOtherHost
   33 CReplicatedWriteDriftTest.EachDriftOfTheDHCPv6BindingAddFailsItsLog
   32 QelhostServerDatabase.ChecksTheDatabaseOnTheServerBesideARunningHost
   31 CResyncBindInTurnTest.AJobOfMoreThanARunWritesWhatAJobAloneWrites
   31 QelhostServerDatabasePair.AttachesAgainAfterTheServerIsKilledAndTakesTheTransactionResent
-  29 QelhostReplication.AFullCopyCarriesAPlugInsDeletionToAPeerThatMissedIt
   29 CReplicatedWriteDriftTest.EachDriftOfTheDHCPv4BindingAddFailsItsLog
+  29 QelhostReplication.AFullCopyCarriesAPlugInsDeletionToAPeerThatMissedIt
   28 QelhostObjectHolds.AStalledSessionsHoldIsLoggedAndEndsWithinItsBound
+  27 QelhostLargeRecord.ARecordOverThePeersCommandLimitIsLoggedAndTheNextOnesArrive
   27 QelhostPairExample.ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigurationsName
   27 QelhostResync.ANewPeerGetsAFullCopyBeforeTheChangesMadeSince
-  27 QelhostLargeRecord.ARecordOverThePeersCommandLimitIsLoggedAndTheNextOnesArrive
   26 QelhostReplication.AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDeletions
   26 QelhostServerDatabasePair.ReplicatesBothWaysAndEndsEqualRowForRow
+  25 PoolLookUps4.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
   25 QelhostResyncLimit.AClassOverThePeersTransactionLimitArrivesWholeInSeveralTransactions
+  24 PoolLookUps6.RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell
   24 QelhostHeartbeat.TheLearntIndexStopsChangesGoingBackToTheirOrigin
   23 Qelconsole.RefusesABadCommandLineAndAnAbsentHost
   23 QelhostDefaultDomains.ARefusedRecordTakenOutOfItsLogBringsThePairBackInLine
-  19 QelhostConsoleTransaction.AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
   19 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/keys_in_a_row  # GetParam() = keys in a row"
-  18 QelhostPeerReturn.ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsConsole
+  19 QelhostConsoleTransaction.AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
   18 CDHCPRecordCopyTest.ACopyWritesItsSourcesTextAndChangesOnItsOwn
-  18 QelhostDefaultDomains.NoDeletionFormLeavesAMembershipOfAMissingDomain
   18 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/holes_and_far_keys  # GetParam() = holes and far keys"
-  17 QelhostConsoleTransaction.EachSessionGivesBackWhatItsConnectionsTook
-  17 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_run_ends_at_the_largest_key  # GetParam() = a run ends at the largest key"
+  18 QelhostDefaultDomains.NoDeletionFormLeavesAMembershipOfAMissingDomain
+  18 QelhostPeerReturn.ARestartedPeerIsSentItsFirstChangeWithinTwoSecondsOfItsConsole
   17 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_broken_value_in_a_late_run  # GetParam() = a broken value in a late run"
+  17 "KeysOfAServer/CResyncRunsTest.EachRunIsReadAsTheCopyAloneReadsItInBothFamilies/a_run_ends_at_the_largest_key  # GetParam() = a run ends at the largest key"
+  17 QelhostConsoleTransaction.EachSessionGivesBackWhatItsConnectionsTook
   16 CReplicationApplierTest.EveryKeptClassIsFoundByItsQueryAndAddedChangedAndDeleted
   16 QelhostConsoleTransaction.GivesBackWhatACommittedTransactionHeld)
 while(_qel_test_costs)

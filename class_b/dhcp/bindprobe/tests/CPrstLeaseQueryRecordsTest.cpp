@@ -32,6 +32,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPoolChanges.h"
+#include "platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -1388,17 +1389,25 @@ template <class POOL, class FIXTURE> void expectRangeTable(FIXTURE& fixture, int
 
 // Range ends, the addresses beside them, relays and overlapping and nested ranges
 // are this server's exactly as the pool objects tell, among few pools and among many.
+// Under the address sanitizer committing ten thousand pools takes two minutes a family: there
+// two thousand, still more than a batch of rows and over several values of the second octet,
+// stand for them.
+#if defined(QEL_ASAN_BUILD)
+constexpr int kManyPools = 2000;
+#else
+constexpr int kManyPools = 10000;
+#endif
 TEST_F(PoolLookUps4, RangeEndsRelaysAndOverlapsOfTenPoolsAreAsThePoolObjectsTell) {
     expectRangeTable<CPrstAddressPool4>(*this, 4, 10);
 }
 TEST_F(PoolLookUps4, RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell) {
-    expectRangeTable<CPrstAddressPool4>(*this, 4, 10000);
+    expectRangeTable<CPrstAddressPool4>(*this, 4, kManyPools);
 }
 TEST_F(PoolLookUps6, RangeEndsRelaysAndOverlapsOfTenPoolsAreAsThePoolObjectsTell) {
     expectRangeTable<CPrstAddressPool6>(*this, 6, 10);
 }
 TEST_F(PoolLookUps6, RangeEndsRelaysAndOverlapsOfTenThousandPoolsAreAsThePoolObjectsTell) {
-    expectRangeTable<CPrstAddressPool6>(*this, 6, 10000);
+    expectRangeTable<CPrstAddressPool6>(*this, 6, kManyPools);
 }
 
 namespace {
