@@ -57,8 +57,8 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 # SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
 # within one budget, at most half of it, and the build's time factor covers their waits.
 # Even so the sanitized tests wait far more than they compute: at JOBS jobs they kept about 11
-# of 15 cores busy, so they run SANITIZED_JOBS, eight fifths of JOBS (24 on 15 cores), at which
-# they keep the processor busy without overloading it.
+# of 15 cores busy, so they run SANITIZED_JOBS, eight fifths of JOBS (24 on 15 cores), which
+# keeps the processor busy with them and the builds beside them.
 # test-asan-units and test-asan-hosts run one part alone.
 SANITIZED_JOBS ?= $(shell echo $$(( $(JOBS) * 8 / 5 )))
 test-asan: build-asan-tree
