@@ -18,9 +18,8 @@ const char* const kKeep = "sync_change.keep";
 const char* const kPurge = "sync_change.purge";
 const char* const kAll = "sync_change.deletions";
 
-// Kept per thread: each look-up of an object's change sets the values of the same pairs.
-const CStringMap& naming(const std::string& recordClass, int family, const std::string& query) {
-    thread_local CStringMap arguments(false);
+CStringMap naming(const std::string& recordClass, int family, const std::string& query) {
+    CStringMap arguments(false);
     arguments.set("RCLASS", recordClass);
     arguments.setLong("FAMILY", family);
     arguments.set("QTEXT", query);

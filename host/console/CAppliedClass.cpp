@@ -106,13 +106,7 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
     B* probe = dynamic_cast<B*>(prototype(session, applied));
     if (probe == nullptr)
         return nullptr;
-    // Kept per thread: the look-ups of one class set the values of the same pairs. Pairs of
-    // other keys (another class's) go first.
-    thread_local CStringMap arguments(false);
-    if (arguments.size() != applied.arguments.size() ||
-        !std::all_of(applied.arguments.begin(), applied.arguments.end(),
-                     [](const std::string& key) { return arguments.exists(key); }))
-        arguments.clear();
+    CStringMap arguments(false);
     for (const std::string& key : applied.arguments)
         arguments.set(key, query.get(key));
     // A binding's address column holds the address in its fixed-width form.
