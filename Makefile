@@ -53,20 +53,26 @@ test: build-tree
 # they hold is still not taken for a leak.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The two-host tests start two or three hosts of many threads each, several times slower under
-# the sanitizer: each test that runs hosts counts as two of the jobs (SANITIZED_PROCESSORS and
-# SANITIZED_TESTS in host/replication/CMakeLists.txt), so that they run beside the other tests
-# within one budget, at most half of it, and the build's time factor covers their waits.
+# the sanitizer and hold 0.4 to 0.8 GB each: each test that runs hosts counts as two of the jobs
+# (SANITIZED_PROCESSORS and SANITIZED_TESTS in host/replication/CMakeLists.txt) and takes a slot
+# of the resource `hosts`, of which SANITIZED_HOST_TESTS (half of JOBS, rounded up) run at once,
+# so that they run beside the other tests within one budget and the build's time factor covers
+# their waits. (Without the cap, twelve of them at once could run the memory and disk short.)
 # Even so the sanitized tests wait far more than they compute: at JOBS jobs they kept about 11
 # of 15 cores busy, so they run SANITIZED_JOBS, eight fifths of JOBS (24 on 15 cores), which
 # keeps the processor busy with them and the builds beside them.
 # test-asan-units and test-asan-hosts run one part alone.
 SANITIZED_JOBS ?= $(shell echo $$(( $(JOBS) * 8 / 5 )))
+SANITIZED_HOST_TESTS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
+SANITIZED_CTEST = printf '{"version": {"major": 1, "minor": 0}, "local": [{"hosts": [{"id": "0", "slots": %d}]}]}\n' \
+  $(SANITIZED_HOST_TESTS) > build-asan/hosts.json && $(ASAN_ENV) ctest --test-dir build-asan \
+  -j $(SANITIZED_JOBS) --resource-spec-file $(CURDIR)/build-asan/hosts.json --output-on-failure --timeout 600
 test-asan: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) --output-on-failure --timeout 600
+	$(SANITIZED_CTEST)
 test-asan-units: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) -LE '^host_replication$$' --output-on-failure --timeout 600
+	$(SANITIZED_CTEST) -LE '^host_replication$$'
 test-asan-hosts: build-asan-tree
-	$(ASAN_ENV) ctest --test-dir build-asan -j $(SANITIZED_JOBS) -L '^host_replication$$' --output-on-failure --timeout 600
+	$(SANITIZED_CTEST) -L '^host_replication$$'
 
 # ThreadSanitizer over every label of the tree's programs (not `layering` and `scripts`, which
 # check the tree and its scripts); not part of `make check`. The labels whose programs load the

@@ -119,7 +119,9 @@ endfunction()
 # library and every named target exist. In the AddressSanitizer tree each test of a program with
 # SANITIZED_PROCESSORS may take 900 s, and counts as <n> of ctest's parallel jobs (tests that run
 # hosts of many threads); with SANITIZED_TESTS only the tests whose names match the expression
-# count so, and the program's other tests as one job each.
+# count so, and the program's other tests as one job each. Those tests also take one slot of the
+# resource `hosts`, which a ctest run given a resource file (the Makefile's sanitized runs) holds
+# to a number at once; a run without one does not count it.
 function(qel_tests label)
   cmake_parse_arguments(T "FIREBIRD;PLUGINS" "SANITIZED_PROCESSORS;SANITIZED_TESTS"
     "LIBS;DEFINITIONS;DEPENDS;LINK_OPTIONS" ${ARGN})
@@ -182,9 +184,9 @@ function(qel_test_line_tables dir)
   qel_each_target(${dir} _qel_test_line_table)
 endfunction()
 
-# The jobs that each of the label's tests named by its SANITIZED_TESTS counts as: a file ctest
-# reads after the tests that gtest_discover_tests found, whose names it lists in
-# <program>_TESTS.
+# The jobs and the slot of `hosts` that each of the label's tests named by its SANITIZED_TESTS
+# takes: a file ctest reads after the tests that gtest_discover_tests found, whose names it lists
+# in <program>_TESTS.
 function(_qel_test_weights label)
   get_property(weights GLOBAL PROPERTY QEL_SUITE_WEIGHTS_${label})
   if(NOT weights)
@@ -195,7 +197,7 @@ function(_qel_test_weights label)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${label}_tests_weights.cmake)
   file(WRITE ${file} "foreach(t IN LISTS ${label}_tests_TESTS)
   if(t MATCHES [=[${names}]=])
-    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${processors})
+    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${processors} RESOURCE_GROUPS hosts:1)
   endif()
 endforeach()
 ")

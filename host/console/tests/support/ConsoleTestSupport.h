@@ -9,6 +9,7 @@
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/tests/support/Eventually.h"
+#include "class_a/standard/tests/support/TimeFactor.h"
 #include "host/console/CIConsoleCommandHandler.h"
 #include "host/tests/TestPorts.h"
 
@@ -79,8 +80,9 @@ private:
 };
 
 /// Seconds a client waits on a host process, which under the sanitizers and a loaded machine can
-/// take several seconds for one command.
-constexpr int kHostProcessTimeout = 60;
+/// take several seconds for one command, and far more for the commit of a large transaction
+/// when the disk is busy: the build's time factor lengthens it.
+inline const int kHostProcessTimeout = 60 * qel::test::timeFactor();
 
 /// The framework's client with fixed credentials, keeping what it is handed.
 class PeerClient : public CRConsoleClient {
