@@ -51,22 +51,30 @@ behind() { # [-n niceness] [-j jobs] name target...
     set +m
 }
 
-# Waits for each background make; a failure ends the check with its log's end.
+# Waits for the background makes, taking each as it ends; a failure ends the check with its
+# log's end at once, and the EXIT trap stops the others.
 join() {
-    local i status
-    for i in "${!behind_pids[@]}"; do
+    local pid status i name
+    while [ "${#behind_pids[@]}" -gt 0 ]; do
         status=0
-        wait "${behind_pids[$i]}" || status=$?
+        pid=
+        wait -n -p pid "${behind_pids[@]}" || status=$?
+        if [ -z "$pid" ]; then
+            said "the background makes were lost"
+            exit 1
+        fi
+        for i in "${!behind_pids[@]}"; do
+            [ "${behind_pids[$i]}" = "$pid" ] && break
+        done
+        name=${behind_names[$i]}
+        unset 'behind_pids[i]' 'behind_names[i]'
         if [ "$status" -ne 0 ]; then
-            unset 'behind_pids[i]'
-            tail -60 "$logs/${behind_names[$i]}.log"
-            said "${behind_names[$i]} failed"
+            tail -60 "$logs/$name.log"
+            said "$name failed"
             exit "$status"
         fi
-        said "${behind_names[$i]} done"
+        said "$name done"
     done
-    behind_pids=()
-    behind_names=()
 }
 
 # A stage in the foreground.
